@@ -15,9 +15,37 @@ public:
     // URL is not local or the folder cannot be listed.
     static std::optional<QList<QUrl>> contentsOfDirectory(const QUrl& url, QString* error = nullptr);
 
-    // The whole file at `url` as UTF-8 text; none, with the reason in `error`,
-    // when it cannot be read or is not UTF-8.
-    static std::optional<QString> stringWithContentsOfUtf8File(const QUrl& url, QString* error = nullptr);
+    // The largest part of a text file read by stringWithContentsOfUtf8File.
+    static constexpr qint64 kTextFileLimit = 64 * 1024;
+
+    // The file at `url` as UTF-8 text, at most its first `maxBytes` bytes; none,
+    // with the reason in `error`, when it cannot be read, is not UTF-8, or is
+    // not a regular file once links are followed (a FIFO, a device, a folder).
+    static std::optional<QString> stringWithContentsOfUtf8File(const QUrl& url, QString* error = nullptr,
+                                                               qint64 maxBytes = kTextFileLimit);
+
+    // File names are bytes: a name that is not UTF-8 must reach open() with
+    // the same bytes it was listed with. A file URL keeps such bytes
+    // percent-encoded; a path string keeps each byte that is not part of a
+    // UTF-8 character as one code unit U+DC80-U+DCFF (never produced by UTF-8
+    // text). QUrl::toLocalFile, QUrl::fromLocalFile and QFile::encodeName
+    // replace such bytes, so paths that go to a file system, a parser, FFmpeg
+    // or libmpv pass through these.
+
+    // The bytes of a path string (UTF-8, escaped bytes restored).
+    static QByteArray fileSystemRepresentation(const QString& path);
+    // The bytes of a local file URL's path; empty for any other URL.
+    static QByteArray fileSystemRepresentation(const QUrl& url);
+    // The path string of file-system bytes, lossless.
+    static QString stringWithFileSystemRepresentation(const QByteArray& bytes);
+    // The path string of a local file URL, lossless; empty for any other URL.
+    static QString filePath(const QUrl& url);
+    // The file URL of file-system bytes, equal to QUrl::fromLocalFile for UTF-8 names.
+    static QUrl fileURLWithFileSystemRepresentation(const QByteArray& bytes);
+    // The file URL of a path string, escaped bytes kept.
+    static QUrl fileURLWithPath(const QString& path);
+    // Whether the path at `path` (links followed) is a regular file.
+    static bool isRegularFile(const QString& path);
 
     // The path extension of a file URL's last component ("MP4" of "a_F_N.MP4"):
     // the text after its last ".", empty when there is none or the name only
