@@ -1,8 +1,12 @@
 #pragma once
 
 #include "platform/ViewController.h"
+#include "player/CaptureDataReceiver.h"
 #include "player/captureData.h"
 
+#include <QByteArray>
+#include <QImage>
+#include <QList>
 #include <QPointer>
 #include <QUrl>
 
@@ -18,10 +22,17 @@ class CaptureViewController;
 
 // The still-capture screen: what to save (the application window, the
 // video frame, or the video frame with the map below it) and where.
-class CaptureViewController : public ViewController {
+class CaptureViewController : public ViewController, public CaptureDataReceiver {
     Q_OBJECT
 
 public:
+    // What Save did.
+    enum class SaveResult {
+        Saved,   // the file was written
+        Failed,  // the write failed; the user has been told
+        Nothing, // no image or no name for the kind: nothing to write
+    };
+
     explicit CaptureViewController(QWidget* parent = nullptr);
     ~CaptureViewController() override;
 
@@ -34,6 +45,21 @@ public:
     // The destination folder shown in urlTextField.
     std::optional<QUrl> directoryURL;
 
+    void receiveCaptureData(const ::captureData& capture) override { captureData = capture; }
+
+    // Keeps `url` as the destination ("captureBookMark") and shows it.
+    void storeDestinationBookmark(const QUrl& url);
+    // The folder of bookmark data; a stale bookmark is stored again.
+    std::optional<QUrl> resolveDestinationBookmark(const QByteArray& bookmark);
+    // The folder panel behind the folder button.
+    void chooseDestinationFolder();
+    // Writes the image of capture kind `kind` (0 window, 1 video frame, 2 frame and map).
+    SaveResult saveCapture(const ::captureData& capture, int kind);
+    // The file name (without extension) of kind `kind`; none for none_ch or a kind above 2.
+    static std::optional<QString> captureFileName(const ::captureData& capture, int kind);
+    // The images one below the other, all as wide as the first; none for no images.
+    static std::optional<QImage> stackImagesVertically(const QList<QImage>& images);
+
 public slots:
     void onCapturePlayerRadioTap();
     void onCaptureVideoRadioTap();
@@ -44,6 +70,9 @@ public slots:
 
 protected:
     void loadView() override;
+    void viewDidLoad() override;
+    void viewWillDisappear() override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     std::unique_ptr<Ui::CaptureViewController> ui;
