@@ -25,6 +25,8 @@ packages=(
   nodejs npm
   # interface fonts for Korean and Japanese
   fonts-noto-cjk
+  # the install check and the Debian package: icon sizes, desktop entry and AppStream checks
+  librsvg2-bin desktop-file-utils appstream dpkg-dev lintian
 )
 
 missing=()

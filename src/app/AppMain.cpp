@@ -2,8 +2,10 @@
 
 #include "app/AppDelegate.h"
 #include "app/MainStoryboard.h"
+#include "platform/system/Bundle.h"
 #include "platform/system/Localization.h"
 #include "platform/system/LogCategories.h"
+#include "platform/ui/Assets.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/ToolTips.h"
 #include "platform/ui/ViewController.h"
@@ -37,6 +39,12 @@ int applicationMain(int argc, char** argv) {
     QCoreApplication::setOrganizationName(QStringLiteral("Kavrin"));
     QCoreApplication::setApplicationName(QStringLiteral("KavrinPlayer"));
     QApplication::setApplicationDisplayName(QStringLiteral("Kavrin Player"));
+    // The desktop entry is named after the bundle identifier: the desktop groups the window under
+    // its menu entry by this name (Wayland's app id) and shows the entry's icon, the same logo.
+    QGuiApplication::setDesktopFileName(Bundle::bundleIdentifier());
+    qCInfo(platform::lcApp, "Kavrin Player %s: resources in %s", qUtf8Printable(Bundle::shortVersion()),
+           qUtf8Printable(Bundle::resourcePath()));
+    QApplication::setWindowIcon(Assets::icon(QString::fromLatin1(AssetName::kLogo)));
     // The window controller decides when the application ends.
     QApplication::setQuitOnLastWindowClosed(false);
     // A tip over a control must not take the click meant for it.
@@ -53,6 +61,11 @@ int applicationMain(int argc, char** argv) {
         qCWarning(platform::lcApp, "kavrin-player: the storyboard \"Main\" has no window");
         return 1;
     }
+    if (const ViewController* first = windowController->contentViewController())
+        qCInfo(platform::lcApp, "Storyboard \"Main\": window built, showing \"%s\"",
+               qUtf8Printable(first->storyboardIdentifier()));
+    else
+        qCWarning(platform::lcApp, "Storyboard \"Main\": the window shows no screen");
     delegate.window = windowController->window();
     delegate.applicationDidFinishLaunching();
     // The window opens at the size the first screen was laid out for.

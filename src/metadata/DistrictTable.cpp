@@ -2,6 +2,7 @@
 
 #include "metadata/GeoDistance.h"
 #include "platform/system/LogCategories.h"
+#include "platform/system/ResourceFolder.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -240,25 +241,15 @@ DistrictTable& districtTable() {
 }
 
 std::optional<QString> adminDistrictInfoPath() {
-    QStringList folders;
-    const QString fromEnvironment = qEnvironmentVariable("KAVRIN_RESOURCES_DIR");
-    if (!fromEnvironment.isEmpty())
-        folders.append(fromEnvironment);
-    const QString executableDir = executableDirectory();
-    if (!executableDir.isEmpty()) {
-        const QDir dir(executableDir);
-        folders.append(dir.filePath(QStringLiteral("resources")));
-        folders.append(dir.filePath(QStringLiteral("../resources")));
-        folders.append(dir.filePath(QStringLiteral("../share/kavrin-player/resources")));
-    }
-    // The source tree's, wherever the program runs from.
-    folders.append(QStringLiteral(KAVRIN_SOURCE_RESOURCES_DIR));
-    for (const QString& folder : folders) {
-        const QFileInfo info(QDir(folder).filePath(kResourceName));
-        if (info.isFile())
-            return info.absoluteFilePath();
-    }
-    return std::nullopt;
+    // The source tree's folder serves the programs of a build tree that run from folders without
+    // resources of their own (tests, tools).
+    const QString folder =
+        platform::resourceFolder(qEnvironmentVariable("KAVRIN_RESOURCES_DIR"), executableDirectory(),
+                                 QStringLiteral(KAVRIN_SOURCE_RESOURCES_DIR));
+    const QFileInfo info(QDir(folder).filePath(kResourceName));
+    if (!info.isFile())
+        return std::nullopt;
+    return info.absoluteFilePath();
 }
 
 void loadAdminDistrictInfo() {
@@ -268,7 +259,9 @@ void loadAdminDistrictInfo() {
                   qUtf8Printable(kResourceName));
         return;
     }
-    loadAdminDistrictInfo(*path);
+    if (loadAdminDistrictInfo(*path))
+        qCInfo(platform::lcMetadata, "%s: %lld districts loaded from %s", qUtf8Printable(kResourceName),
+               static_cast<long long>(districtTable().size()), qUtf8Printable(*path));
 }
 
 bool loadAdminDistrictInfo(const QString& path) {

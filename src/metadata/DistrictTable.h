@@ -89,13 +89,14 @@ private:
 // The process-wide district table (empty until loadAdminDistrictInfo()).
 DistrictTable& districtTable();
 
-// Where "AdminDistrictInfo.dat" is found: $KAVRIN_RESOURCES_DIR when set, else the folder
-// "resources" beside the executable, one level up from it or in the install tree's share folder,
-// else the source tree's resources folder. None when it is in none of them.
+// Where "AdminDistrictInfo.dat" is found: in the resources folder of platform::resourceFolder
+// ($KAVRIN_RESOURCES_DIR, the build tree's or the install tree's beside the executable, else the
+// source tree's). None when that folder lacks it.
 std::optional<QString> adminDistrictInfoPath();
 
-// Appends the rows of "AdminDistrictInfo.dat" among the resources to districtTable(). A missing
-// resource is reported on standard error and leaves the table as it was.
+// Appends the rows of "AdminDistrictInfo.dat" among the resources to districtTable() and says
+// how many rows it holds and where from. A missing resource is reported on standard error and
+// leaves the table as it was.
 void loadAdminDistrictInfo();
 // Appends the rows of the district file at `path` to districtTable(). When the file cannot be
 // read (or is not UTF-8 text) the error is printed, the table stays as it was and the answer is

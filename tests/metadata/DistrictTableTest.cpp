@@ -221,6 +221,15 @@ TEST_F(DistrictTableTest, ResourceFolderCanBeOverridden) {
     EXPECT_TRUE(adminDistrictInfoPath().has_value());
 }
 
+TEST_F(DistrictTableTest, FolderWithoutTheTableIsNotCompletedFromAnother) {
+    // As for an installed program whose resources lack the table: no other tree's table stands in.
+    qputenv("KAVRIN_RESOURCES_DIR", dir.path().toUtf8());
+    EXPECT_EQ(adminDistrictInfoPath(), std::nullopt);
+    loadAdminDistrictInfo();
+    qunsetenv("KAVRIN_RESOURCES_DIR");
+    EXPECT_EQ(districtTable().size(), 0);
+}
+
 TEST_F(DistrictTableTest, ShippedTableNamesKnownPlaces) {
     ASSERT_TRUE(loadAdminDistrictInfo(sourceResource()));
     ASSERT_GT(districtTable().size(), 1000);

@@ -1,5 +1,7 @@
 #include "platform/system/Bundle.h"
 
+#include "platform/system/ResourceFolder.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -11,11 +13,14 @@
 #ifndef KAVRIN_RESOURCES_DIR
 #define KAVRIN_RESOURCES_DIR ""
 #endif
+#ifndef KAVRIN_BUNDLE_IDENTIFIER
+#define KAVRIN_BUNDLE_IDENTIFIER "com.kavrin.player"
+#endif
 
 namespace Bundle {
 
 QString bundleIdentifier() {
-    return QStringLiteral("com.kavrin.player");
+    return QStringLiteral(KAVRIN_BUNDLE_IDENTIFIER);
 }
 
 QString shortVersion() {
@@ -37,19 +42,10 @@ QVariant objectForInfoDictionaryKey(const QString& key) {
 }
 
 QString resourcePath() {
-    const QString fromEnvironment = qEnvironmentVariable("KAVRIN_RESOURCES_DIR");
-    if (!fromEnvironment.isEmpty() && QFileInfo(fromEnvironment).isDir())
-        return QDir(fromEnvironment).absolutePath();
-    if (QCoreApplication::instance()) {
-        const QDir executableDir(QCoreApplication::applicationDirPath());
-        for (const QString& candidate :
-             {QStringLiteral("resources"), QStringLiteral("../share/kavrin-player/resources")}) {
-            const QString path = executableDir.filePath(candidate);
-            if (QFileInfo(path).isDir())
-                return QDir(path).absolutePath();
-        }
-    }
-    return QStringLiteral(KAVRIN_RESOURCES_DIR);
+    const QString executableDir =
+        QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
+    return platform::resourceFolder(qEnvironmentVariable("KAVRIN_RESOURCES_DIR"), executableDir,
+                                    QStringLiteral(KAVRIN_RESOURCES_DIR));
 }
 
 std::optional<QString> pathForResource(const QString& name, const QString& extension) {

@@ -11,7 +11,7 @@
 // The resources folder is, in order: $KAVRIN_RESOURCES_DIR when set, the
 // folder "resources" beside the executable (build tree), the folder
 // "../share/kavrin-player/resources" from it (install tree), else the build
-// tree's resources folder known at compile time.
+// tree's resources folder known at compile time (platform::resourceFolder).
 namespace Bundle {
 
 // The application's identifier, "com.kavrin.player".

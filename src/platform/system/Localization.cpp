@@ -1,6 +1,7 @@
 #include "platform/system/Localization.h"
 
 #include "platform/system/Bundle.h"
+#include "platform/system/LogCategories.h"
 #include "platform/system/UserDefaults.h"
 
 #include <QCoreApplication>
@@ -59,8 +60,13 @@ bool setLocalizationLanguage(const QString& language) {
         return false;
     auto translator = std::make_unique<QTranslator>();
     const QString folder = QDir(Bundle::resourcePath()).filePath(QStringLiteral("translations"));
-    if (!translator->load(QStringLiteral("Localizable_") + code, folder))
+    if (!translator->load(QStringLiteral("Localizable_") + code, folder)) {
+        qCWarning(platform::lcPlatform, "Localizable: no string table for \"%s\" in %s", qUtf8Printable(code),
+                  qUtf8Printable(folder));
         return false;
+    }
+    qCInfo(platform::lcPlatform, "Localizable: string table \"%s\" loaded from %s", qUtf8Printable(code),
+           qUtf8Printable(translator->filePath()));
     QCoreApplication::installTranslator(translator.get());
     table.translator = std::move(translator);
     table.language = code;

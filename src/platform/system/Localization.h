@@ -17,9 +17,9 @@ QString localized(const char* key);
 
 // Loads the table of `language` ("en", "ko", "ja"; a region part as in
 // "ko-KR" is ignored) in place of the current one, with the toolkit's own
-// catalogue of that language. Returns false, keeping the keys as texts, when
-// there is no such table. An empty `language` unloads both and forgets the
-// languages fixed by loadInterfaceLanguage.
+// catalogue of that language, and logs the table's file. Returns false,
+// keeping the keys as texts, when there is no such table (a warning says so). An empty `language` unloads
+// both and forgets the languages fixed by loadInterfaceLanguage.
 bool setLocalizationLanguage(const QString& language);
 
 // Follows the user's "AppleLanguages" (its first entry) and loads that
