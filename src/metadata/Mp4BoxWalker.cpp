@@ -24,6 +24,32 @@ bool Mp4BoxWalker::IsContainer(const Mp4Box& box) {
            box.Is("udta") || box.Is("udat");
 }
 
+std::optional<double> Mp4BoxWalker::MovieSeconds(BoundedFile& file, const Mp4Box& mvhd) {
+    // After the header: version and flags, then (version 1) 64-bit creation and modification
+    // times, the 32-bit time scale and a 64-bit duration, or (version 0) the same in 32 bits.
+    unsigned char version = 0;
+    if (!mvhd.Holds(8, 1) || file.ReadAt(mvhd.start + 8, &version, 1) != 1)
+        return std::nullopt;
+    uint32_t timescale = 0;
+    uint64_t duration = 0;
+    if (version == 1) {
+        if (!mvhd.Holds(28, 12) || !file.ReadBE32At(mvhd.start + 28, timescale) ||
+            !file.ReadBE64At(mvhd.start + 32, duration))
+            return std::nullopt;
+    } else {
+        uint32_t duration32 = 0;
+        if (!mvhd.Holds(20, 8) || !file.ReadBE32At(mvhd.start + 20, timescale) ||
+            !file.ReadBE32At(mvhd.start + 24, duration32))
+            return std::nullopt;
+        duration = duration32;
+    }
+    // All ones: a duration the writer did not know.
+    if (timescale == 0 || duration == 0 || duration == std::numeric_limits<uint64_t>::max() ||
+        (version != 1 && duration == std::numeric_limits<uint32_t>::max()))
+        return std::nullopt;
+    return double(duration) / double(timescale);
+}
+
 void Mp4BoxWalker::Walk(const Handler& onBox) {
     uint64_t pos = 0;      // where the next header is read
     uint64_t boxStart = 0; // the box-start offset the fields are read from
