@@ -32,46 +32,6 @@ long statusKb(const std::string& pid, const char* field) {
     return -1;
 }
 
-// The peak memory growth in kB of the player's reads of `path` (the cache, the first fix, the
-// FFmpeg reader's fallback) in a child process, and the packets cached (-1: none); a child that
-// grows past a gigabyte or takes two minutes is stopped and gives -1 kB.
-std::pair<long, long long> readInChild(const std::string& path) {
-    int fds[2];
-    if (pipe(fds) != 0)
-        return {-1, -1};
-    const pid_t child = fork();
-    if (child == 0) {
-        std::ofstream("/proc/self/clear_refs") << "5";
-        const long base = statusKb("self", "VmHWM:");
-        const QString file = QString::fromStdString(path);
-        FFmpeg reader;
-        getUserData(file, reader);
-        const std::optional<orvoPacketModel> model = packetModelForURL(QUrl::fromLocalFile(file));
-        if (!CParserWrapper(true).getFirstGPS(file))
-            reader.getFirstGPSForFile(file);
-        const std::pair<long, long long> result{statusKb("self", "VmHWM:") - base,
-                                                model ? model->packet.size() : -1};
-        _exit(write(fds[1], &result, sizeof result) == sizeof result ? 0 : 1);
-    }
-    close(fds[1]);
-    const long parentKb = statusKb("self", "VmRSS:");
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-    while (waitpid(child, nullptr, WNOHANG) == 0) {
-        if (statusKb(std::to_string(child), "VmRSS:") > parentKb + 1024 * 1024 ||
-            std::chrono::steady_clock::now() > deadline) {
-            kill(child, SIGKILL);
-            waitpid(child, nullptr, 0);
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    std::pair<long, long long> result{-1, -1};
-    if (read(fds[0], &result, sizeof result) != sizeof result)
-        result = {-1, -1};
-    close(fds[0]);
-    return result;
-}
-
 struct PreallocatedCase {
     const char* name;
     Bytes head;        // the bytes written; zeros follow up to `size`
@@ -96,16 +56,42 @@ class PreallocatedFileTest : public ::testing::TestWithParam<PreallocatedCase> {
 
 } // namespace
 
+// A child process reads the file as the player does (the cache, the first fix, the FFmpeg
+// reader's fallback) and exits 0 when its peak memory grew by less than 100 MB and it cached the
+// packets expected; one that grows past a gigabyte or takes two minutes is stopped.
 TEST_P(PreallocatedFileTest, CostsWhatARecordingHolds) {
     const PreallocatedCase& c = GetParam();
     TempFolder folder;
     const std::string path = folder.write(std::string(c.name) + ".mp4", c.head);
     std::filesystem::resize_file(path, c.size);
-    const auto [growthKb, packets] = readInChild(path);
-    ASSERT_GE(growthKb, 0) << "the reader ran away";
-    std::printf("peak memory growth: %ld kB\n", growthKb);
-    EXPECT_LT(growthKb, 100 * 1024);
-    EXPECT_EQ(packets, c.packets);
+    const pid_t child = fork();
+    if (child == 0) {
+        std::ofstream("/proc/self/clear_refs") << "5";
+        const long base = statusKb("self", "VmHWM:");
+        const QString file = QString::fromStdString(path);
+        FFmpeg reader;
+        getUserData(file, reader);
+        const std::optional<orvoPacketModel> model = packetModelForURL(QUrl::fromLocalFile(file));
+        if (!CParserWrapper(true).getFirstGPS(file))
+            reader.getFirstGPSForFile(file);
+        const long growth = statusKb("self", "VmHWM:") - base;
+        const long long packets = model ? model->packet.size() : -1;
+        std::printf("peak memory growth: %ld kB, %lld packets cached\n", growth, packets);
+        std::fflush(stdout);
+        _exit(base > 0 && growth < 100 * 1024 && packets == c.packets ? 0 : 1);
+    }
+    const long parentKb = statusKb("self", "VmRSS:");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    int status = -1;
+    while (waitpid(child, &status, WNOHANG) == 0) {
+        if (statusKb(std::to_string(child), "VmRSS:") > parentKb + 1024 * 1024 ||
+            std::chrono::steady_clock::now() > deadline) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "stopped: " << WIFSIGNALED(status);
 }
 
 const Bytes kTwoEntries = cat({gpsrEntry("$GPRMC,1,A,3723.1234,N"), gpsrEntry("$GPRMC,2,A,3723.1234,N")});

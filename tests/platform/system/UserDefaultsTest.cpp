@@ -16,6 +16,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <grp.h>
 #include <sys/stat.h>
@@ -92,18 +93,19 @@ namespace {
 
 // Runs PrintsTheStore on `file` in a second process (as an unprivileged user when this one is
 // root, so that permissions count), which reads the file itself, not this process's cache.
-::testing::AssertionResult runChild(const QString& file, QStringList& read, QString& log,
-                                    const QString& set = {}) {
+// `out` gets what it printed, log lines included.
+::testing::AssertionResult runChild(const QString& file, QString& out, const QString& set = {}) {
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("KAVRIN_DEFAULTS_CHILD_FILE", file);
     environment.insert("KAVRIN_DEFAULTS_CHILD_SET", set);
     child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
     if (geteuid() == 0) {
-        for (const auto& entry :
-             std::filesystem::recursive_directory_iterator(QFileInfo(file).path().toStdString()))
+        const std::string folder = QFile::encodeName(QFileInfo(file).path()).toStdString();
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
             lchown(entry.path().c_str(), 65534, 65534);
-        lchown(QFile::encodeName(QFileInfo(file).path()).constData(), 65534, 65534);
+        lchown(folder.c_str(), 65534, 65534);
         child.setChildProcessModifier([] {
             if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)
                 _exit(126);
@@ -115,15 +117,16 @@ namespace {
         child.waitForFinished();
         return ::testing::AssertionFailure() << "the store was not read within a minute";
     }
-    log = QString::fromUtf8(child.readAllStandardError());
-    read.clear();
-    for (const QString& line : QString::fromUtf8(child.readAllStandardOutput()).split('\n')) {
-        if (line.startsWith("@@"))
-            read.append(line.mid(2));
-    }
+    out = QString::fromUtf8(child.readAll());
     if (child.exitCode() != 0)
-        return ::testing::AssertionFailure() << "exit code " << child.exitCode() << ": " << log.toStdString();
+        return ::testing::AssertionFailure() << "exit code " << child.exitCode() << ": " << out.toStdString();
     return ::testing::AssertionSuccess();
+}
+
+// The contents of a regular file, without opening anything else.
+QByteArray contents(const QString& file) {
+    QFile in(file);
+    return QFileInfo(file).isFile() && in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
 }
 
 } // namespace
@@ -145,9 +148,13 @@ TEST(UserDefaults, KeepsKindsAcrossARestart) {
     EXPECT_TRUE(expected.contains("yes=bool:true"));
     EXPECT_TRUE(expected.contains("missing=absent"));
 
+    QString out;
+    ASSERT_TRUE(runChild(file, out));
     QStringList read;
-    QString log;
-    ASSERT_TRUE(runChild(file, read, log));
+    for (const QString& line : out.split('\n')) {
+        if (line.startsWith("@@"))
+            read.append(line.mid(2));
+    }
     EXPECT_EQ(read, expected);
 }
 
@@ -162,42 +169,32 @@ struct DamagedStoreCase {
 
 class DamagedStoreTest : public ::testing::TestWithParam<DamagedStoreCase> {};
 
-void writeFile(const QString& file, const QByteArray& bytes) {
-    QFile out(file);
-    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-    out.write(bytes);
-}
-
 } // namespace
 
-// The store opens at once whatever lies at its path, keeps a damaged file beside, and says
-// when it cannot keep what is set.
+// The store opens at once whatever lies at its path, keeps a damaged one beside, and says when
+// it cannot keep what is set.
 TEST_P(DamagedStoreTest, KeepsTheDamagedStoreAndWarns) {
     const DamagedStoreCase& c = GetParam();
     QTemporaryDir dir;
-    ASSERT_TRUE(QDir(dir.path()).mkdir("config"));
     // The second process may run as another user: it needs to reach the store's folder.
     QFile::setPermissions(dir.path(), QFile::permissions(dir.path()) | QFileDevice::ExeOther);
+    ASSERT_TRUE(QDir(dir.path()).mkdir("config"));
     const QString file = dir.filePath("config/defaults.json");
     c.make(file);
-    struct stat before {};
+    struct stat before {
+    }, aside{};
     ASSERT_EQ(lstat(QFile::encodeName(file).constData(), &before), 0);
-    QFile original(file);
-    const QByteArray bytes =
-        S_ISREG(before.st_mode) && original.open(QIODevice::ReadOnly) ? original.readAll() : "";
+    const QByteArray bytes = contents(file);
 
-    QStringList read;
-    QString log;
-    ASSERT_TRUE(runChild(file, read, log, "0.75"));
-    EXPECT_TRUE(log.contains(c.warning)) << log.toStdString();
-    ASSERT_TRUE(runChild(file, read, log));
-    EXPECT_EQ(read.contains("float=double:0.75"), c.movedAside) << read.join(' ').toStdString();
-    struct stat aside {};
+    QString out;
+    ASSERT_TRUE(runChild(file, out, "0.75"));
+    EXPECT_TRUE(out.contains(c.warning)) << out.toStdString();
+    ASSERT_TRUE(runChild(file, out));
+    EXPECT_EQ(out.contains("@@float=double:0.75"), c.movedAside) << out.toStdString();
     ASSERT_EQ(lstat(QFile::encodeName(file + ".corrupt").constData(), &aside) == 0, c.movedAside);
     if (c.movedAside) {
         EXPECT_EQ(aside.st_mode & S_IFMT, before.st_mode & S_IFMT);
-        QFile kept(file + ".corrupt");
-        EXPECT_EQ(S_ISREG(aside.st_mode) && kept.open(QIODevice::ReadOnly) ? kept.readAll() : "", bytes);
+        EXPECT_EQ(contents(file + ".corrupt"), bytes);
     }
 }
 
@@ -206,13 +203,15 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         DamagedStoreCase{"Fifo", [](const QString& f) { mkfifo(QFile::encodeName(f).constData(), 0600); },
                          true, "damaged (a pipe)"},
-        DamagedStoreCase{"Folder", [](const QString& f) { QDir().mkdir(f), writeFile(f + "/x", "x"); }, true,
-                         "damaged (a folder)"},
-        DamagedStoreCase{"CorruptFile", [](const QString& f) { writeFile(f, "{ \"float\": 0.25, \"autoU"); },
-                         true, "damaged (not a settings file)"},
+        DamagedStoreCase{"Folder",
+                         [](const QString& f) { QDir().mkdir(f), std::ofstream((f + "/x").toStdString()); },
+                         true, "damaged (a folder)"},
+        DamagedStoreCase{"CorruptFile",
+                         [](const QString& f) { std::ofstream(f.toStdString()) << R"({ "float": 0.)"; }, true,
+                         "damaged (not a settings file)"},
         DamagedStoreCase{"ReadOnlyFolder",
                          [](const QString& f) {
-                             writeFile(f, "{ \"float\": 0.25 }");
+                             std::ofstream(f.toStdString()) << R"({ "float": 0.25 })";
                              QFile::setPermissions(QFileInfo(f).path(),
                                                    QFileDevice::ReadOwner | QFileDevice::ExeOwner);
                          },
