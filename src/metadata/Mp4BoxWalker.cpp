@@ -27,25 +27,23 @@ bool Mp4BoxWalker::IsContainer(const Mp4Box& box) {
 std::optional<double> Mp4BoxWalker::MovieSeconds(BoundedFile& file, const Mp4Box& mvhd) {
     // After the header: version and flags, then (version 1) 64-bit creation and modification
     // times, the 32-bit time scale and a 64-bit duration, or (version 0) the same in 32 bits.
-    unsigned char version = 0;
-    if (!mvhd.Holds(8, 1) || file.ReadAt(mvhd.start + 8, &version, 1) != 1)
+    unsigned char f[32] = {};
+    const uint64_t wanted = mvhd.Holds(8, sizeof f) ? sizeof f : mvhd.size > 8 ? mvhd.size - 8 : 0;
+    const size_t got = file.ReadAt(mvhd.start + 8, f, static_cast<size_t>(wanted));
+    const auto be = [&f](size_t at, size_t bytes) {
+        uint64_t value = 0;
+        for (size_t i = 0; i < bytes; ++i)
+            value = value << 8 | f[at + i];
+        return value;
+    };
+    const bool v1 = got > 0 && f[0] == 1;
+    if (got < (v1 ? 32u : 20u))
         return std::nullopt;
-    uint32_t timescale = 0;
-    uint64_t duration = 0;
-    if (version == 1) {
-        if (!mvhd.Holds(28, 12) || !file.ReadBE32At(mvhd.start + 28, timescale) ||
-            !file.ReadBE64At(mvhd.start + 32, duration))
-            return std::nullopt;
-    } else {
-        uint32_t duration32 = 0;
-        if (!mvhd.Holds(20, 8) || !file.ReadBE32At(mvhd.start + 20, timescale) ||
-            !file.ReadBE32At(mvhd.start + 24, duration32))
-            return std::nullopt;
-        duration = duration32;
-    }
+    const uint64_t timescale = v1 ? be(20, 4) : be(12, 4);
+    const uint64_t duration = v1 ? be(24, 8) : be(16, 4);
     // All ones: a duration the writer did not know.
-    if (timescale == 0 || duration == 0 || duration == std::numeric_limits<uint64_t>::max() ||
-        (version != 1 && duration == std::numeric_limits<uint32_t>::max()))
+    if (timescale == 0 || duration == 0 ||
+        duration == (v1 ? std::numeric_limits<uint64_t>::max() : 0xFFFFFFFFu))
         return std::nullopt;
     return double(duration) / double(timescale);
 }
