@@ -4,17 +4,18 @@
 #include "metadata/Mp4BoxWalker.h"
 #include "metadata/NmeaFields.h"
 #include "metadata/ParserOutput.h"
+#include "metadata/SampleLimit.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <cstring>
 #include <string>
 
 namespace {
 
-// Upper bound of the data samples of one track, so that the arrays sized by it stay addressable.
-constexpr int kMaxSamples = INT_MAX / 64;
+// The most of a sample that is decoded: its head, the accelerometer text and the NMEA text,
+// each text at most 255 bytes long.
+constexpr uint64_t kMaxSampleBytes = 5 + 255 + 2 + 255;
 
 // One accelerometer component: kept when its whole part is within +-14, else the marker 99.
 float axisValue(const std::string& token) {
@@ -34,10 +35,11 @@ std::string cString(const unsigned char* bytes, size_t length) {
 } // namespace
 
 struct AmbaParser::WalkState {
-    bool video = false;        // the current track is a video track
-    bool data = false;         // a null media header has been seen
-    uint64_t sampleVisits = 0; // samples still to be looked at in this parse
-    uint64_t sampleBytes = 0;  // sample bytes still to be read in this parse
+    bool video = false;                         // the current track is a video track
+    bool data = false;                          // a null media header has been seen
+    uint64_t sampleVisits = 0;                  // samples still to be looked at in this parse
+    uint64_t sampleBytes = 0;                   // sample bytes still to be read in this parse
+    int sampleLimit = SampleLimit::kMaxSamples; // the most samples the recording can hold
 };
 
 AmbaParser::AmbaParser(bool firstPacketBreak)
@@ -97,6 +99,8 @@ void AmbaParser::OnBox(BoundedFile& file, Mp4Box& box, WalkState& state) {
         state.data = true;
     } else if (box.Is("trak")) {
         state.video = false;
+    } else if (box.Is("mvhd")) {
+        state.sampleLimit = SampleLimit::ForDuration(Mp4BoxWalker::MovieSeconds(file, box));
     } else if (box.Is("stsz")) {
         if (state.video) {
             uint32_t frames = 0;
@@ -107,7 +111,7 @@ void AmbaParser::OnBox(BoundedFile& file, Mp4Box& box, WalkState& state) {
             box.resumeAt = box.End();
         }
         if (state.data) {
-            ReadSampleSizes(file, box);
+            ReadSampleSizes(file, box, state.sampleLimit);
             box.resumeAt = box.End();
         }
     } else if (box.Is("stco")) {
@@ -116,7 +120,7 @@ void AmbaParser::OnBox(BoundedFile& file, Mp4Box& box, WalkState& state) {
     }
 }
 
-void AmbaParser::ReadSampleSizes(BoundedFile& file, const Mp4Box& box) {
+void AmbaParser::ReadSampleSizes(BoundedFile& file, const Mp4Box& box, int limit) {
     uint32_t declared = 0;
     if (!box.Holds(16, 4) || !file.ReadBE32At(box.start + 16, declared)) {
         ParserOutput::printf("fseek(%ld) fail\n", static_cast<long>(box.start + 16));
@@ -130,10 +134,10 @@ void AmbaParser::ReadSampleSizes(BoundedFile& file, const Mp4Box& box) {
     // 0, every sample has that size and the box holds no table of sizes.
     uint32_t constantSize = 0;
     if (box.Holds(12, 4) && file.ReadBE32At(box.start + 12, constantSize) && constantSize != 0) {
-        // Samples are disjoint parts of the file: no more of them than fit in it.
-        const uint64_t count =
-            std::min<uint64_t>({static_cast<uint64_t>(m_nFrameCount), file.Size() / constantSize,
-                                static_cast<uint64_t>(kMaxSamples)});
+        // Samples are disjoint parts of the file: no more of them than fit in it, nor than the
+        // recording can hold.
+        const uint64_t count = std::min<uint64_t>(
+            {static_cast<uint64_t>(m_nFrameCount), file.Size() / constantSize, static_cast<uint64_t>(limit)});
         m_sampleCount = static_cast<int>(count);
         m_sampleSizes.assign(count, constantSize);
         return;
@@ -141,8 +145,8 @@ void AmbaParser::ReadSampleSizes(BoundedFile& file, const Mp4Box& box) {
     // Only the size entries the box really holds make samples.
     const uint64_t inBox = box.size >= 20 ? (box.size - 20) / 4 : 0;
     const uint64_t inFile = file.Available(box.start + 20, inBox * 4) / 4;
-    const uint64_t count = std::min<uint64_t>(
-        {static_cast<uint64_t>(m_nFrameCount), inFile, static_cast<uint64_t>(kMaxSamples)});
+    const uint64_t count =
+        std::min<uint64_t>({static_cast<uint64_t>(m_nFrameCount), inFile, static_cast<uint64_t>(limit)});
     m_sampleCount = static_cast<int>(count);
     m_sampleSizes.assign(count, 0);
     std::vector<unsigned char> raw(count * 4);
@@ -193,7 +197,7 @@ void AmbaParser::ReadSamples(BoundedFile& file, Mp4Box& box, WalkState& state) {
                 ParserOutput::printf("fseek(%ld) fail\n", static_cast<long>(offset));
             } else {
                 const uint64_t wanted =
-                    std::min<uint64_t>({m_sampleSizes[i], kBufferSize, state.sampleBytes});
+                    std::min<uint64_t>({m_sampleSizes[i], kMaxSampleBytes, state.sampleBytes});
                 const size_t got = file.ReadAt(offset, m_buffer.get(), static_cast<size_t>(wanted));
                 state.sampleBytes -= got;
                 readEnd = offset + got;

@@ -31,7 +31,8 @@ private:
     struct WalkState;
 
     void OnBox(BoundedFile& file, Mp4Box& box, WalkState& state);
-    void ReadSampleSizes(BoundedFile& file, const Mp4Box& box);
+    // Reads the sample table of the data track, at most `limit` samples.
+    void ReadSampleSizes(BoundedFile& file, const Mp4Box& box, int limit);
     void ReadSamples(BoundedFile& file, Mp4Box& box, WalkState& state);
     void DecodeSentence(GpsRecord& record, const char* sentence, size_t length);
     void ReleaseArrays();

@@ -92,3 +92,20 @@ int AvInput::dataStreamIndex() const {
     }
     return -1;
 }
+
+std::optional<double> AvInput::durationSeconds() const {
+    if (m_context == nullptr)
+        return std::nullopt;
+    if (m_context->duration > 0 && m_context->duration != AV_NOPTS_VALUE)
+        return double(m_context->duration) / AV_TIME_BASE;
+    std::optional<double> longest;
+    for (unsigned i = 0; i < streamCount(); ++i) {
+        const AVStream* stream = m_context->streams[i];
+        if (stream->duration <= 0 || stream->duration == AV_NOPTS_VALUE || stream->time_base.den == 0)
+            continue;
+        const double seconds = double(stream->duration) * av_q2d(stream->time_base);
+        if (!longest || seconds > *longest)
+            longest = seconds;
+    }
+    return longest;
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 struct AVFormatContext;
 
 // An input opened with libavformat, closed with avformat_close_input when the
@@ -32,6 +34,9 @@ public:
     int videoStreamIndex() const;
     // Index of the first data, subtitle or attachment stream, -1 when there is none.
     int dataStreamIndex() const;
+    // The recording's length in seconds as its header gives it (the input's, else its longest
+    // stream's); none when the header does not say.
+    std::optional<double> durationSeconds() const;
 
 private:
     AVFormatContext* m_context = nullptr;

@@ -3,10 +3,10 @@
 #include "metadata/AvInput.h"
 #include "metadata/AvPacket.h"
 #include "metadata/ParserOutput.h"
+#include "metadata/SampleLimit.h"
 #include "metadata/VideoPacketDecoder.h"
 
 #include <bit>
-#include <climits>
 #include <cstdio>
 #include <cstring>
 
@@ -18,8 +18,6 @@ namespace {
 
 // Bytes per record in the "nTotalBytes" diagnostic.
 constexpr int kRecordBytes = 56;
-// Keeps the record count, and that diagnostic, within an int.
-constexpr std::size_t kMaxRecords = INT_MAX / kRecordBytes;
 
 float floatAt(const unsigned char* data, std::size_t offset) {
     const uint32_t bits = uint32_t(data[offset]) | uint32_t(data[offset + 1]) << 8 |
@@ -94,6 +92,8 @@ long AviSimpleParser::Parse(const char* path) {
 
     m_gpsList.clear();
     m_sensorList.clear();
+    // No more packets than the recording can hold are kept: the rest plays without data.
+    const std::size_t limit = std::size_t(SampleLimit::ForDuration(input.durationSeconds()));
     const int dataStream = input.dataStreamIndex();
     if (dataStream >= 0) {
         AvPacket packet;
@@ -102,7 +102,7 @@ long AviSimpleParser::Parse(const char* path) {
             // A packet shorter than the layout holds no sample and is passed over.
             const bool appended = ours && AppendPacket(packet->data, packet->size);
             av_packet_unref(packet.get());
-            if (appended && (m_bFirstPacketBreak || m_gpsList.size() >= kMaxRecords))
+            if (appended && (m_bFirstPacketBreak || m_gpsList.size() >= limit))
                 break;
         }
     }

@@ -4,6 +4,7 @@
 #include "metadata/Mp4BoxWalker.h"
 #include "metadata/NmeaFields.h"
 #include "metadata/ParserOutput.h"
+#include "metadata/SampleLimit.h"
 
 #include <algorithm>
 #include <climits>
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -26,23 +28,29 @@ float readLEFloat(const unsigned char* b) {
     return value;
 }
 
-// Reads the bytes after a box's 8-byte header into a new zero-filled buffer of size bytes.
-// The size is bounded by the file; a box that runs past the end of the file, or a read that
-// comes up short, leaves the buffer all zeros.
-unsigned char* readPayload(BoundedFile& file, const Mp4Box& box, int& size) {
-    size = 0;
+// Bytes of a "GPSR" payload read per sample the recording can hold (an RMC sentence and its
+// head take under 100), and at least enough for one sentence as long as the scratch buffer.
+constexpr uint64_t kGpsBytesPerSample = 256;
+constexpr uint64_t kMinGpsBytes = 2 * CMovieOldParser::kBufferSize;
+// Bytes of a "GPSR" payload read at a time.
+constexpr uint64_t kGpsReadStep = 65536;
+
+// The payload size a box declares, and whether all of it lies in the file. The payload of a box
+// that runs past the end of the file reads as zeros: it holds no entries and no samples.
+struct Payload {
+    uint64_t offset = 0;
+    uint64_t declared = 0;
+    bool whole = false;
+};
+
+Payload payloadOf(const BoundedFile& file, const Mp4Box& box) {
+    Payload p;
     if (box.size <= 8)
-        return nullptr;
-    const uint64_t declared = std::min<uint64_t>(box.size - 8, INT_MAX);
-    const uint64_t available = file.Available(box.start + 8, declared);
-    if (available == 0)
-        return nullptr;
-    size = static_cast<int>(available);
-    auto* payload = new unsigned char[available]();
-    const size_t got = file.ReadAt(box.start + 8, payload, static_cast<size_t>(available));
-    if (available < declared || got != available)
-        std::memset(payload, 0, static_cast<size_t>(available));
-    return payload;
+        return p;
+    p.offset = box.start + 8;
+    p.declared = box.size - 8;
+    p.whole = file.Available(p.offset, p.declared) == p.declared;
+    return p;
 }
 
 // Walks the entries of a "GPSR" payload: 4 bytes not read, a little-endian length L, L bytes
@@ -84,6 +92,7 @@ long CMovieOldParser::Parse(const char* path) {
     if (!file.Open(path))
         return 0;
     bool video = false;
+    m_sampleLimit = SampleLimit::kMaxSamples;
     Mp4BoxWalker walker(file, {"ftyp", "free", "mdat", "moov", "trak", "mdia", "minf", "stbl", "udta", "udat",
                                "uuid", "mvhd", "tkhd", "mdhd", "hdlr", "vmhd", "smhd", "dinf", "stsd", "stts",
                                "stss", "stsc", "stsz", "stco", "ctts", "edts", "iods", "junk", "wide", "ddap",
@@ -101,6 +110,8 @@ void CMovieOldParser::OnBox(BoundedFile& file, Mp4Box& box, bool& video) {
         box.resumeAt = box.End();
     } else if (box.Is("trak")) {
         video = false;
+    } else if (box.Is("mvhd")) {
+        m_sampleLimit = SampleLimit::ForDuration(Mp4BoxWalker::MovieSeconds(file, box));
     } else if (box.Is("stsz")) {
         if (video) {
             uint32_t frames = 0;
@@ -125,22 +136,72 @@ void CMovieOldParser::ReadGpsBox(BoundedFile& file, const Mp4Box& box) {
     // A later "GPSR" box replaces an earlier one.
     delete[] m_pGpsRaw;
     delete[] m_pGpsData;
+    m_pGpsRaw = nullptr;
     m_pGpsData = nullptr;
+    m_nGpsRaw = 0;
     m_nGpsData = 0;
     m_nDecodedGps = 0;
-    m_pGpsRaw = readPayload(file, box, m_nGpsRaw);
-    if (m_pGpsRaw == nullptr)
+    const Payload payload = payloadOf(file, box);
+    if (!payload.whole)
         return;
 
-    const int count =
-        forEachGpsEntry(m_pGpsRaw, m_nGpsRaw, [](int, const unsigned char*, size_t) { return true; });
-    if (count == 0)
+    // The entries are read a step at a time, and no more of them than the recording can hold nor
+    // more bytes than such entries take: a box that claims gigabytes costs what its entries do.
+    const uint64_t limit = std::min<uint64_t>(
+        {payload.declared, INT_MAX,
+         std::max(kMinGpsBytes, static_cast<uint64_t>(m_sampleLimit) * kGpsBytesPerSample)});
+    // Reserved whole so that growing never copies; only the pages read into take memory.
+    std::vector<unsigned char> raw;
+    raw.reserve(static_cast<size_t>(limit));
+    bool readFailed = false;
+    // Makes raw hold the first `size` bytes of the payload; false past the limit or on a short read.
+    auto have = [&](uint64_t size) {
+        if (size > limit)
+            return false;
+        while (raw.size() < size && !readFailed) {
+            const size_t from = raw.size();
+            const size_t to =
+                static_cast<size_t>(std::min(limit, std::max<uint64_t>(size, from + kGpsReadStep)));
+            raw.resize(to);
+            readFailed = file.ReadAt(payload.offset + from, raw.data() + from, to - from) != to - from;
+        }
+        return !readFailed;
+    };
+
+    // Entries of zeros are no fixes: the zeros that follow the last entry a camera wrote into a
+    // preallocated box end the list. A zero entry between written ones keeps its place, so that
+    // the "SENS" triples stay in step.
+    int count = 0;
+    int kept = 0;
+    uint64_t keptBytes = 0;
+    uint64_t offset = 0;
+    static const unsigned char zeroHead[8] = {};
+    while (count < m_sampleLimit && have(offset + 8)) {
+        const int32_t length = readLE32(raw.data() + offset + 4);
+        if (length < 0 || static_cast<uint64_t>(length) > payload.declared - offset - 8 ||
+            !have(offset + 8 + static_cast<uint64_t>(length)))
+            break;
+        const bool zero = length == 0 && std::memcmp(raw.data() + offset, zeroHead, 8) == 0;
+        offset += 8 + static_cast<uint64_t>(length);
+        ++count;
+        if (!zero) {
+            kept = count;
+            keptBytes = offset;
+        }
+    }
+    // A payload that could not be read whole reads as zeros, as one cut short by the file's end.
+    if (readFailed || kept == 0)
         return;
-    m_pGpsData = new GpsRecord[count]();
-    m_nGpsData = count;
+
+    m_nGpsRaw = static_cast<int>(keptBytes);
+    m_pGpsRaw = new unsigned char[keptBytes];
+    std::memcpy(m_pGpsRaw, raw.data(), keptBytes);
+    raw = {};
+    m_pGpsData = new GpsRecord[kept]();
+    m_nGpsData = kept;
     m_nDecodedGps =
         forEachGpsEntry(m_pGpsRaw, m_nGpsRaw, [&](int index, const unsigned char* text, size_t length) {
-            if (index > 0 && m_bFirstPacketBreak)
+            if (index >= kept || (index > 0 && m_bFirstPacketBreak))
                 return false;
             DecodeSentence(m_pGpsData[index], text, length);
             return true;
@@ -150,9 +211,20 @@ void CMovieOldParser::ReadGpsBox(BoundedFile& file, const Mp4Box& box) {
 void CMovieOldParser::ReadSensorBox(BoundedFile& file, const Mp4Box& box) {
     delete[] m_pSensorRaw;
     delete[] m_pSensorData;
+    m_pSensorRaw = nullptr;
     m_pSensorData = nullptr;
+    m_nSensorData = 0;
     m_nSensorSamples = 0;
-    m_pSensorRaw = readPayload(file, box, m_nSensorData);
+    // No more triples than the recording can hold are kept.
+    const Payload payload = payloadOf(file, box);
+    const uint64_t kept = std::min<uint64_t>(file.Available(payload.offset, payload.declared),
+                                             static_cast<uint64_t>(m_sampleLimit) * 12);
+    if (kept > 0) {
+        m_pSensorRaw = new unsigned char[kept]();
+        m_nSensorData = static_cast<int>(kept);
+        if (!payload.whole || file.ReadAt(payload.offset, m_pSensorRaw, kept) != kept)
+            std::memset(m_pSensorRaw, 0, kept);
+    }
     ParserOutput::printf("SENS_ATOM m_nSensorData=%d\n", m_nSensorData);
     ParserOutput::printf("nGPSDataNum : %d\n", m_nDecodedGps);
     // One sample per GPS entry decoded so far: none when no "GPSR" box came first.

@@ -33,4 +33,5 @@ private:
     std::unique_ptr<unsigned char[]> m_buffer;
     int m_nDecodedGps = 0;    // GPS entries decoded, the number of samples "SENS" yields
     int m_nSensorSamples = 0; // entries of m_pSensorData
+    int m_sampleLimit = 0;    // the most samples the recording can hold (SampleLimit)
 };

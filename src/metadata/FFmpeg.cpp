@@ -3,6 +3,7 @@
 #include "metadata/AvInput.h"
 #include "metadata/AvPacket.h"
 #include "metadata/ParserOutput.h"
+#include "metadata/SampleLimit.h"
 #include "metadata/swiftyAVISimpleParser.h"
 #include "platform/system/FileSystemRepresentation.h"
 #include "platform/system/SystemLog.h"
@@ -63,10 +64,14 @@ int FFmpeg::getDataForFile(const QString& path) {
 
     swiftyAVISimpleParser parser;
     parser.initParsedModel();
+    // No more packets than the recording can hold are decoded.
+    int left = SampleLimit::ForDuration(input.durationSeconds());
     AvPacket packet;
-    while (packet.valid() && av_read_frame(input.context(), packet.get()) >= 0) {
-        if (packet->stream_index == dataStream)
+    while (left > 0 && packet.valid() && av_read_frame(input.context(), packet.get()) >= 0) {
+        if (packet->stream_index == dataStream) {
             parser.aviSimpleParserWithPacket(packet.get(), packet->data, packet->size);
+            --left;
+        }
         av_packet_unref(packet.get());
     }
     parser.disposeParsedModelWithPath(path);

@@ -24,6 +24,30 @@ bool Mp4BoxWalker::IsContainer(const Mp4Box& box) {
            box.Is("udta") || box.Is("udat");
 }
 
+std::optional<double> Mp4BoxWalker::MovieSeconds(BoundedFile& file, const Mp4Box& mvhd) {
+    // After the header: version and flags, then (version 1) 64-bit creation and modification
+    // times, the 32-bit time scale and a 64-bit duration, or (version 0) the same in 32 bits.
+    unsigned char f[32] = {};
+    const uint64_t wanted = mvhd.Holds(8, sizeof f) ? sizeof f : mvhd.size > 8 ? mvhd.size - 8 : 0;
+    const size_t got = file.ReadAt(mvhd.start + 8, f, static_cast<size_t>(wanted));
+    const auto be = [&f](size_t at, size_t bytes) {
+        uint64_t value = 0;
+        for (size_t i = 0; i < bytes; ++i)
+            value = value << 8 | f[at + i];
+        return value;
+    };
+    const bool v1 = got > 0 && f[0] == 1;
+    if (got < (v1 ? 32u : 20u))
+        return std::nullopt;
+    const uint64_t timescale = v1 ? be(20, 4) : be(12, 4);
+    const uint64_t duration = v1 ? be(24, 8) : be(16, 4);
+    // All ones: a duration the writer did not know.
+    if (timescale == 0 || duration == 0 ||
+        duration == (v1 ? std::numeric_limits<uint64_t>::max() : 0xFFFFFFFFu))
+        return std::nullopt;
+    return double(duration) / double(timescale);
+}
+
 void Mp4BoxWalker::Walk(const Handler& onBox) {
     uint64_t pos = 0;      // where the next header is read
     uint64_t boxStart = 0; // the box-start offset the fields are read from

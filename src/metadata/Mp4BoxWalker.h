@@ -6,6 +6,7 @@
 #include <functional>
 #include <initializer_list>
 #include <limits>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -42,6 +43,9 @@ public:
     void Walk(const Handler& onBox);
 
     static bool IsContainer(const Mp4Box& box);
+    // The length in seconds a movie header box ("mvhd") gives the recording; none when the box
+    // is cut short or gives no time scale or no duration.
+    static std::optional<double> MovieSeconds(BoundedFile& file, const Mp4Box& mvhd);
 
 private:
     bool IsKnown(const char* type) const;

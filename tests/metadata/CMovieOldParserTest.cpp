@@ -111,6 +111,10 @@ TEST(CMovieOldParserTest, EntryCount) {
         {"HeadCut", cat({entry, be32(0), Bytes{1}}), 1},
         {"TextRunsPastPayload", cat({entry, be32(0), le32(4), text("$G")}), 1},
         {"EmptySentences", cat({gpsrEntry(""), gpsrEntry("")}), 2},
+        // Entries of zeros are no fixes: trailing ones end the list, others keep their place.
+        {"ZerosOnly", zeros(800), 0},
+        {"TrailingZeros", cat({entry, zeros(800)}), 1},
+        {"ZeroEntryBetween", cat({entry, zeros(8), entry, zeros(16)}), 3},
         {"EmptyPayload", {}, 0},
     };
     for (const Case& c : cases) {
@@ -177,14 +181,26 @@ TEST(CMovieOldParserTest, LargeSizeBoxSkipped) {
     EXPECT_EQ(p.parser.m_nGpsData, 1);
 }
 
-// A "GPSR" box cut short by the end of the file keeps its readable size, all zeros.
-TEST(CMovieOldParserTest, TruncatedGpsrIsZeroed) {
+// A "GPSR" box cut short by the end of the file reads as zeros: no fixes.
+TEST(CMovieOldParserTest, TruncatedGpsrHoldsNoFixes) {
     Bytes file =
         cat({ftyp(), box("moov", videoTrak(30)), rawBox(1000, "GPSR", gpsrEntry("$GPRMC,1,A,3723.1234,N"))});
-    const int payload = int(gpsrEntry("$GPRMC,1,A,3723.1234,N").size());
     Parsed p(file);
-    EXPECT_EQ(p.parser.m_nGpsRaw, payload);
-    EXPECT_EQ(p.parser.m_nGpsData, payload / 8);
-    ASSERT_NE(p.parser.m_pGpsData, nullptr);
-    EXPECT_TRUE(sameGps(p.parser.m_pGpsData[0], GpsRecord{}));
+    EXPECT_EQ(p.parser.m_nGpsRaw, 0);
+    EXPECT_EQ(p.parser.m_nGpsData, 0);
+    EXPECT_EQ(p.parser.m_pGpsData, nullptr);
+}
+
+// No more entries than the movie's length can hold are read: SampleLimit::kPerSecond a second.
+TEST(CMovieOldParserTest, EntriesLimitedByMovieLength) {
+    Bytes entries;
+    for (int i = 0; i < 300; ++i)
+        entries = cat({entries, gpsrEntry("$GPRMC,1,A")});
+    const Bytes sens = box("SENS", zeros(300 * 12));
+    for (const auto& [seconds, count] : {std::pair{1u, 200}, std::pair{0u, 300}, std::pair{5u, 300}}) {
+        SCOPED_TRACE(seconds);
+        Parsed p(cat({ftyp(), box("moov", cat({mvhd(seconds), videoTrak(30), box("GPSR", entries), sens}))}));
+        EXPECT_EQ(p.parser.m_nGpsData, count);
+        EXPECT_EQ(p.parser.m_nSensorData, count * 12);
+    }
 }

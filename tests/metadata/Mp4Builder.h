@@ -72,6 +72,12 @@ inline Bytes ftyp() {
     return box("ftyp", cat({text("isom"), be32(0x200), text("isomiso2avc1mp41")}));
 }
 
+// A version 0 movie header of `seconds` (0: a header that gives no duration).
+inline Bytes mvhd(uint32_t seconds) {
+    return box("mvhd",
+               cat({be32(0), be32(0), be32(0), be32(seconds ? 1000 : 0), be32(seconds * 1000), zeros(80)}));
+}
+
 inline Bytes hdlr(const char* handler) {
     return box("hdlr",
                cat({be32(0), be32(0), text(std::string(handler, 4)), zeros(12), text("x"), zeros(1)}));
@@ -141,9 +147,10 @@ inline Bytes ambaSample(const std::string& acc, const char* nmea) {
     return out;
 }
 
-// One "GPSR" entry: 4 unread bytes, the little-endian length, the sentence.
-inline Bytes gpsrEntry(const std::string& sentence) {
-    return cat({be32(0), le32(uint32_t(sentence.size())), text(sentence)});
+// One "GPSR" entry: 4 unread bytes (a time, as cameras write there), the little-endian length,
+// the sentence.
+inline Bytes gpsrEntry(const std::string& sentence, uint32_t time = 1000) {
+    return cat({le32(time), le32(uint32_t(sentence.size())), text(sentence)});
 }
 
 inline Bytes sensTriple(float x, float y, float z) {

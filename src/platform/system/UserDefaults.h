@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <QVariantMap>
 
 #include <memory>
 #include <optional>
@@ -16,6 +17,13 @@ class QSettings;
 // Values keep their kinds across a restart of the store: text, list of texts
 // (also of one or no element), data, whole number, floating-point number,
 // boolean, URL, date. Other kinds are refused.
+//
+// The store's file is looked at before it is opened: a path that holds no
+// regular file (a pipe, a device, a folder), or a file that cannot be read or
+// is not such a store, is moved aside, kept as "<file>.corrupt" (or
+// "<file>.corrupt.2" and on), and the store starts empty; where it cannot be
+// moved, the values live in memory until the program quits. A store that
+// cannot be written is reported as a warning in the kavrin.platform log.
 //
 // "AppleLanguages" is the user's ordered list of interface languages; while
 // it is not set it reads as the system's interface languages (BCP 47 tags,
@@ -68,5 +76,17 @@ public:
     static bool isStorable(const QVariant& value);
 
 private:
+    // Opens the store at m_path, moving a damaged one aside first.
+    void open();
+    // The value stored under `key`, without the platform's fallbacks.
+    QVariant storedValue(const QString& key) const;
+    // Warns, once, when what was stored cannot reach the file.
+    void noteWrite();
+
+    QString m_path;
+    // None while the path holds no store that can be opened: the values are then in m_memory.
     std::unique_ptr<QSettings> m_settings;
+    QVariantMap m_memory;
+    bool m_writable = true;
+    bool m_warned = false;
 };

@@ -2,9 +2,12 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QProcess>
+#include <QSettings>
 #include <QSize>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -12,6 +15,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -64,17 +73,63 @@ QStringList describeAll(const UserDefaults& defaults) {
 
 } // namespace
 
-// Run in a second process by the test below: prints what a fresh store on the
-// file reads.
+// Run in a second process by the tests below: prints what a fresh store on the
+// file reads, then stores the number it is given under "float".
 TEST(UserDefaultsChild, PrintsTheStore) {
     const QString file = qEnvironmentVariable("KAVRIN_DEFAULTS_CHILD_FILE");
     if (file.isEmpty())
-        GTEST_SKIP() << "only run as the second process of KeepsKindsAcrossARestart";
+        GTEST_SKIP() << "only run as the second process of the store's tests";
     UserDefaults defaults(file);
     for (const QString& line : describeAll(defaults))
         std::printf("@@%s\n", line.toUtf8().constData());
     std::fflush(stdout);
+    if (const QString number = qEnvironmentVariable("KAVRIN_DEFAULTS_CHILD_SET"); !number.isEmpty()) {
+        defaults.set("float", number.toDouble());
+        defaults.synchronize();
+    }
 }
+
+namespace {
+
+// Runs PrintsTheStore on `file` in a second process (as an unprivileged user when this one is
+// root, so that permissions count), which reads the file itself, not this process's cache.
+// `out` gets what it printed, log lines included.
+::testing::AssertionResult runChild(const QString& file, QString& out, const QString& set = {}) {
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("KAVRIN_DEFAULTS_CHILD_FILE", file);
+    environment.insert("KAVRIN_DEFAULTS_CHILD_SET", set);
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    if (geteuid() == 0) {
+        const std::string folder = QFile::encodeName(QFileInfo(file).path()).toStdString();
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+            lchown(entry.path().c_str(), 65534, 65534);
+        lchown(folder.c_str(), 65534, 65534);
+        child.setChildProcessModifier([] {
+            if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)
+                _exit(126);
+        });
+    }
+    child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=UserDefaultsChild.PrintsTheStore"});
+    if (!child.waitForFinished(60000)) {
+        child.kill();
+        child.waitForFinished();
+        return ::testing::AssertionFailure() << "the store was not read within a minute";
+    }
+    out = QString::fromUtf8(child.readAll());
+    if (child.exitCode() != 0)
+        return ::testing::AssertionFailure() << "exit code " << child.exitCode() << ": " << out.toStdString();
+    return ::testing::AssertionSuccess();
+}
+
+// The contents of a regular file, without opening anything else.
+QByteArray contents(const QString& file) {
+    QFile in(file);
+    return QFileInfo(file).isFile() && in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+}
+
+} // namespace
 
 TEST(UserDefaults, KeepsKindsAcrossARestart) {
     QTemporaryDir dir;
@@ -93,21 +148,75 @@ TEST(UserDefaults, KeepsKindsAcrossARestart) {
     EXPECT_TRUE(expected.contains("yes=bool:true"));
     EXPECT_TRUE(expected.contains("missing=absent"));
 
-    // A second process reads the file itself, not this process's cache.
-    QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("KAVRIN_DEFAULTS_CHILD_FILE", file);
-    child.setProcessEnvironment(environment);
-    child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=UserDefaultsChild.PrintsTheStore"});
-    ASSERT_TRUE(child.waitForFinished(30000));
-    ASSERT_EQ(child.exitCode(), 0) << child.readAllStandardError().toStdString();
+    QString out;
+    ASSERT_TRUE(runChild(file, out));
     QStringList read;
-    for (const QString& line : QString::fromUtf8(child.readAllStandardOutput()).split('\n')) {
+    for (const QString& line : out.split('\n')) {
         if (line.startsWith("@@"))
             read.append(line.mid(2));
     }
     EXPECT_EQ(read, expected);
 }
+
+namespace {
+
+struct DamagedStoreCase {
+    const char* name;
+    std::function<void(const QString& file)> make;
+    bool movedAside; // kept beside as "<file>.corrupt", and the store written afresh
+    const char* warning;
+};
+
+class DamagedStoreTest : public ::testing::TestWithParam<DamagedStoreCase> {};
+
+} // namespace
+
+// The store opens at once whatever lies at its path, keeps a damaged one beside, and says when
+// it cannot keep what is set.
+TEST_P(DamagedStoreTest, KeepsTheDamagedStoreAndWarns) {
+    const DamagedStoreCase& c = GetParam();
+    QTemporaryDir dir;
+    // The second process may run as another user: it needs to reach the store's folder.
+    QFile::setPermissions(dir.path(), QFile::permissions(dir.path()) | QFileDevice::ExeOther);
+    ASSERT_TRUE(QDir(dir.path()).mkdir("config"));
+    const QString file = dir.filePath("config/defaults.json");
+    c.make(file);
+    struct stat before {
+    }, aside{};
+    ASSERT_EQ(lstat(QFile::encodeName(file).constData(), &before), 0);
+    const QByteArray bytes = contents(file);
+
+    QString out;
+    ASSERT_TRUE(runChild(file, out, "0.75"));
+    EXPECT_TRUE(out.contains(c.warning)) << out.toStdString();
+    ASSERT_TRUE(runChild(file, out));
+    EXPECT_EQ(out.contains("@@float=double:0.75"), c.movedAside) << out.toStdString();
+    ASSERT_EQ(lstat(QFile::encodeName(file + ".corrupt").constData(), &aside) == 0, c.movedAside);
+    if (c.movedAside) {
+        EXPECT_EQ(aside.st_mode & S_IFMT, before.st_mode & S_IFMT);
+        EXPECT_EQ(contents(file + ".corrupt"), bytes);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stores, DamagedStoreTest,
+    ::testing::Values(
+        DamagedStoreCase{"Fifo", [](const QString& f) { mkfifo(QFile::encodeName(f).constData(), 0600); },
+                         true, "damaged (a pipe)"},
+        DamagedStoreCase{"Folder",
+                         [](const QString& f) { QDir().mkdir(f), std::ofstream((f + "/x").toStdString()); },
+                         true, "damaged (a folder)"},
+        DamagedStoreCase{"CorruptFile",
+                         [](const QString& f) { std::ofstream(f.toStdString()) << R"({ "float": 0.)"; }, true,
+                         "damaged (not a settings file)"},
+        DamagedStoreCase{"ReadOnlyFolder",
+                         [](const QString& f) {
+                             std::ofstream(f.toStdString()) << R"({ "float": 0.25 })";
+                             QFile::setPermissions(QFileInfo(f).path(),
+                                                   QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+                         },
+                         false, "cannot be written"}),
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST(UserDefaults, TypedReadsAnswerOnlyTheirKind) {
     QTemporaryDir dir;
@@ -174,4 +283,9 @@ TEST(UserDefaults, StandardStoreLivesInTheXdgConfigFolder) {
     ASSERT_FALSE(config.isEmpty());
     EXPECT_TRUE(UserDefaults::standard().filePath().startsWith(config))
         << UserDefaults::standard().filePath().toStdString();
+    // The name QSettings gives the user's store of the format, which stored files rely on.
+    const auto read = [](QIODevice&, QSettings::SettingsMap&) { return true; };
+    const QSettings probe(QSettings::registerFormat("json", read, nullptr), QSettings::UserScope,
+                          QCoreApplication::organizationName(), QCoreApplication::applicationName());
+    EXPECT_EQ(UserDefaults::standard().filePath(), probe.fileName());
 }
