@@ -9,6 +9,7 @@
 
 #include "capture/BackupViewController.h"
 #include "common/EventLoopWait.h"
+#include "common/FlushRecorder.h"
 #include "metadata/FFmpeg.h"
 #include "platform/system/FileManager.h"
 #include "platform/system/FileSystemRepresentation.h"
@@ -211,3 +212,31 @@ TEST(BackupFolder, FullAndReadOnlyFoldersAndAMissingToolSayWhyInTheUsersLanguage
 }
 
 } // namespace
+
+TEST(BackupFolder, ACopyIsFlushedBeforeItTakesItsNameAndItsFolderAfterOrItFails) {
+    const QString name = QStringLiteral("20241108-084000_R_E-0CH-backup.mov");
+    for (const bool failing : {false, true}) {
+        SCOPED_TRACE(failing ? "the flush fails" : "flushed");
+        BackupEnvironmentGuard guard;
+        QDir().mkpath(guard.desktop);
+        flushtest::FlushRecorder flushes([&] {
+            return QFileInfo::exists(guard.desktop + QLatin1Char('/') + name) ? QStringLiteral("named")
+                                                                              : QStringLiteral("unnamed");
+        });
+        if (failing)
+            flushes.fail(DiskFlush::Kind::File);
+        backupRecordingFromContextMenu(entry(recordings().boxes), false);
+        QStringList calls{QStringLiteral("file <temporary> | unnamed")};
+        if (!failing)
+            calls.append(QStringLiteral("folder Desktop | named"));
+        EXPECT_EQ(flushes.calls(), calls);
+        EXPECT_EQ(guard.desktopFiles(), failing ? QStringList() : QStringList{name});
+        // Saved only once on the disk; else the alert says which and why.
+        EXPECT_EQ(guard.notices.size(), failing ? 0 : 1);
+        ASSERT_EQ(guard.alerts.size(), failing ? 1 : 0);
+        if (failing) {
+            EXPECT_TRUE(guard.alerts.first().contains(name + QStringLiteral(": Input/output error")))
+                << guard.alerts.first().toStdString();
+        }
+    }
+}

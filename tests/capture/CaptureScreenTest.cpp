@@ -6,6 +6,7 @@
 
 #include "capture/CaptureViewController.h"
 #include "common/EventLoopWait.h"
+#include "common/FlushRecorder.h"
 #include "platform/system/Bookmark.h"
 #include "platform/system/NotificationCenter.h"
 #include "platform/system/UserDefaults.h"
@@ -191,7 +192,9 @@ TEST_F(CaptureScreen, AFailedWriteIsShownAndTheScreenStaysOpen) {
     QPointer<CaptureViewController> screen = present(sampleCapture(true));
     ASSERT_TRUE(QDir(chosen).removeRecursively());
     AlertCatcher catcher;
-    EXPECT_EQ(screen->saveCapture(*screen->captureData, 1), CaptureViewController::SaveResult::Saved);
+    EXPECT_EQ(screen->saveCapture(*screen->captureData, 1), CaptureViewController::SaveResult::Started);
+    QPushButton* save = screen->findChild<QPushButton*>(QStringLiteral("saveBtn"));
+    EXPECT_TRUE(looptest::waitUntil([&] { return save->isEnabled(); }));
     EXPECT_TRUE(QFileInfo::exists(desktop + QStringLiteral("/20241108-083000_A_N_video_00h00m07s.jpg")));
 
     // A file where the folder was: the write fails, the user is told, the screen stays for
@@ -200,7 +203,7 @@ TEST_F(CaptureScreen, AFailedWriteIsShownAndTheScreenStaysOpen) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
     clickButton(screen->findChild<QPushButton*>(QStringLiteral("saveBtn")));
-    looptest::spinFor(100);
+    EXPECT_TRUE(looptest::waitUntil([&] { return !catcher.alerts.isEmpty(); }));
     ASSERT_FALSE(screen.isNull());
     EXPECT_TRUE(screen->isVisible());
     ASSERT_EQ(catcher.alerts.size(), 1);
@@ -221,6 +224,32 @@ TEST_F(CaptureScreen, AFailedWriteIsShownAndTheScreenStaysOpen) {
     bare->onSaveBtnTap();
     EXPECT_FALSE(bare.isNull());
     bare->onCancelBtnTap();
+}
+
+TEST_F(CaptureScreen, SaveClosesOnlyOnceTheFileIsOnTheDiskAndTheScreenLivesMeanwhile) {
+    const QString file = desktop + QStringLiteral("/20241108-083000_A_N_video_00h00m07s.jpg");
+    for (const bool failing : {false, true}) {
+        SCOPED_TRACE(failing ? "the flush fails" : "a slow flush");
+        flushtest::FlushRecorder flushes;
+        flushes.hold(DiskFlush::Kind::File);
+        if (failing)
+            flushes.fail(DiskFlush::Kind::File);
+        AlertCatcher catcher;
+        QPointer<CaptureViewController> screen = present(sampleCapture(false));
+        clickButton(screen->findChild<QPushButton*>(QStringLiteral("saveBtn")));
+        // Were the flush on the main thread, nothing would get here while it is held.
+        ASSERT_TRUE(looptest::waitUntil([&] { return flushes.waiting(); }, 30000));
+        EXPECT_FALSE(screen.isNull());
+        EXPECT_FALSE(QFileInfo::exists(file));
+        flushes.release();
+        EXPECT_TRUE(looptest::waitUntil([&] { return screen.isNull() || !catcher.alerts.isEmpty(); }, 30000));
+        EXPECT_EQ(screen.isNull(), !failing);
+        EXPECT_EQ(QFileInfo::exists(file), !failing);
+        EXPECT_EQ(catcher.alerts.size(), failing ? 1 : 0);
+        if (screen)
+            screen->onCancelBtnTap();
+        QFile::remove(file);
+    }
 }
 
 TEST_F(CaptureScreen, ARenamedFolderIsFoundAndStoredAgain) {

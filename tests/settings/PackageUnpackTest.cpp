@@ -2,6 +2,7 @@
 
 #include "SettingsTestSupport.h"
 
+#include "common/FlushRecorder.h"
 #include "settings/PackageUnpack.h"
 
 #include <QPointer>
@@ -12,6 +13,7 @@
 using namespace looptest;
 using namespace settingstest;
 using ziptest::noise;
+using ziptest::readAll;
 using ziptest::tree;
 
 TEST(PackageUnpackTest, APackageUnpacksOffTheMainThreadAndACancelLeavesNothing) {
@@ -54,9 +56,30 @@ TEST(PackageUnpackTest, APackageUnpacksOffTheMainThreadAndACancelLeavesNothing) 
             ASSERT_FALSE(reports.isEmpty());
             EXPECT_EQ(reports.last(), firmware.size());
         }
-        spinFor(100);
+        // A cancel returns at once; the unpacking's thread then cleans up.
+        EXPECT_TRUE(waitUntil([&] { return tree(root) == c.after; }, 30000));
         EXPECT_EQ(result.has_value(), !c.cancel);
-        EXPECT_EQ(tree(root), c.after);
         delete unpack;
     }
+}
+
+TEST(PackageUnpackTest, ACancelDuringTheCardsFlushReturnsAtOnceAndTheCardIsPutBack) {
+    QTemporaryDir temp;
+    const QString root = temp.path() + QStringLiteral("/card");
+    const QString archive = root + QStringLiteral("/firmware.zip");
+    writeFile(root + QStringLiteral("/ver.txt"), "old");
+    ASSERT_TRUE(writeZip(archive, {{"FW.bin", "fw"}, {"ver.txt", "new"}}));
+    flushtest::FlushRecorder flushes;
+    flushes.hold(DiskFlush::Kind::FileSystem);
+    bool completed = false;
+    auto* unpack = new PackageUnpack(
+        archive, root, {}, [&](const UnzipResult&, const QString&) { completed = true; }, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return flushes.waiting(); }, 30000));
+    // Were it waited for here, the held flush would never end.
+    unpack->cancel();
+    delete unpack;
+    flushes.release();
+    EXPECT_TRUE(waitUntil([&] { return tree(root) == QStringList{"ver.txt"}; }, 30000));
+    EXPECT_EQ(readAll(root + QStringLiteral("/ver.txt")), "old");
+    EXPECT_FALSE(completed);
 }

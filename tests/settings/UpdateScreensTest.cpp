@@ -6,6 +6,7 @@
 #include "SettingsTestSupport.h"
 
 #include "app/MainStoryboard.h"
+#include "common/FlushRecorder.h"
 #include "platform/system/FileManager.h"
 #include "platform/system/NotificationCenter.h"
 #include "settings/ProgressViewController.h"
@@ -138,6 +139,35 @@ TEST_F(UpdateScreensTest, UpdateDownloadsTheInstallerAndHandsItOn) {
     // Settings opens the settings screen over the update screen.
     update->onSettingBtnTap();
     EXPECT_NE(update->findChild<SettingViewController*>(), nullptr);
+}
+
+TEST_F(UpdateScreensTest, TheInstallerIsCompleteOnlyOnceItIsOnTheDisk) {
+    server.answer("/dl/setup.deb", reply(200, pattern(1024 * 1024)));
+    const QString path = downloads + QStringLiteral("/setup.deb");
+    for (const bool failing : {false, true}) {
+        SCOPED_TRACE(failing ? "the flush fails" : "a slow flush");
+        QFile::remove(path);
+        completions.clear();
+        catcher.alerts.clear();
+        flushtest::FlushRecorder flushes;
+        flushes.hold(DiskFlush::Kind::File);
+        if (failing)
+            flushes.fail(DiskFlush::Kind::File);
+        QPointer<ProgressViewController> screen =
+            presentDownload(server.url(QStringLiteral("/dl/setup.deb")));
+        ASSERT_TRUE(waitUntil([&] { return flushes.waiting(); }, 30000));
+        EXPECT_FALSE(closed(screen));
+        flushes.release();
+        ASSERT_TRUE(waitUntil(
+            [&] { return closed(screen) && !(completions.isEmpty() && catcher.alerts.isEmpty()); }));
+        QStringList calls{QStringLiteral("file <temporary>")};
+        if (!failing)
+            calls.append(QStringLiteral("folder Downloads"));
+        EXPECT_EQ(flushes.calls(), calls);
+        EXPECT_EQ(completions.size(), failing ? 0 : 1);
+        EXPECT_EQ(catcher.alerts.size(), failing ? 1 : 0);
+        EXPECT_EQ(QFileInfo::exists(path), !failing);
+    }
 }
 
 // A link standing under the installer's name is replaced by the download, and

@@ -1,0 +1,143 @@
+// What is called done is on the disk: a file flushed before its rename and its
+// folder after, an unpacking flushed after its last rename (or put back), and
+// one cut off between its renames undone by the next.
+
+#include "common/FlushRecorder.h"
+#include "common/ZipArchives.h"
+
+#include "platform/system/PartialFile.h"
+#include "platform/system/Unzip.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <optional>
+
+using namespace ziptest;
+using flushtest::FlushRecorder;
+using Kind = DiskFlush::Kind;
+using F = UnzipResult::Failure;
+
+TEST(DurableWrite, AFileIsFlushedBeforeItsRenameAndItsFolderAfter) {
+    QTemporaryDir temp;
+    const QString path = temp.path() + QStringLiteral("/shot.jpg");
+    const QString folder = QStringLiteral("folder ") + QFileInfo(temp.path()).fileName();
+    const struct {
+        const char* name;
+        bool durable;
+        std::optional<Kind> failing;
+        bool cancelled;
+        int error;
+        QStringList calls;
+        QByteArray after;
+    } rows[] = {
+        {"durable", true, {}, false, 0, {"file <temporary> | old", folder + " | new"}, "new"},
+        {"not durable", false, {}, false, 0, {}, "new"},
+        {"the file's flush fails", true, Kind::File, false, EIO, {"file <temporary> | old"}, "old"},
+        // Under its name, but not known to be on the disk: a failure all the same.
+        {"the folder's flush fails",
+         true,
+         Kind::Folder,
+         false,
+         EIO,
+         {"file <temporary> | old", folder + " | new"},
+         "new"},
+        {"cancelled by the end of the flush", true, {}, true, ECANCELED, {"file <temporary> | old"}, "old"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        writeFile(path, "old");
+        FlushRecorder recorder([&] { return QString::fromLatin1(readAll(path)); });
+        if (row.failing)
+            recorder.fail(*row.failing);
+        PartialFile file(path);
+        ASSERT_TRUE(file.write("new"));
+        const std::atomic<bool> cancelled{row.cancelled};
+        EXPECT_EQ(file.commit(row.durable, &cancelled), row.error == 0);
+        EXPECT_EQ(file.error(), row.error);
+        EXPECT_EQ(recorder.calls(), row.calls);
+        EXPECT_EQ(readAll(path), row.after);
+        EXPECT_EQ(tree(temp.path()), QStringList{QStringLiteral("shot.jpg")});
+    }
+}
+
+TEST(DurableWrite, AnUnpackingIsOnTheCardWhenItEndsOrTheCardIsAsItWas) {
+    QTemporaryDir temp;
+    const QString root = temp.path() + QStringLiteral("/card");
+    const QString archive = temp.path() + QStringLiteral("/package.zip");
+    ASSERT_TRUE(writeZip(archive, {{"ver.txt", "new"}, {"FW.bin", "fw"}}));
+    // The journal is on the disk before the first rename; the card after the last.
+    const QStringList flushed{"file journal | old", "folder <unpacking> | old", "folder card | old",
+                              "file system card | new"};
+    const struct {
+        const char* name;
+        bool failing;
+        bool cancel;
+        F failure;
+        QStringList lastCalls;
+    } rows[] = {
+        {"flushed, then its journal goes", false, false, F::None, {"folder <unpacking> | new"}},
+        {"the card's flush fails", true, false, F::CannotWrite, {"file system card | old"}},
+        {"cancelled during the card's flush", false, true, F::Cancelled, {"file system card | old"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QDir(root).removeRecursively();
+        writeFile(root + QStringLiteral("/ver.txt"), "old");
+        std::atomic<bool> cancelled{false};
+        FlushRecorder recorder([&] {
+            const QByteArray version = readAll(root + QStringLiteral("/ver.txt"));
+            cancelled = row.cancel && version == "new";
+            return QString::fromLatin1(version);
+        });
+        if (row.failing)
+            recorder.fail(Kind::FileSystem);
+        UnzipOptions options;
+        options.cancelled = &cancelled;
+        const UnzipResult result = unzipArchive(archive, root, options);
+        EXPECT_EQ(int(result.failure), int(row.failure)) << result.error.toStdString();
+        EXPECT_EQ(result.systemError, row.failing ? EIO : 0);
+        EXPECT_EQ(recorder.calls(), flushed + row.lastCalls);
+        const QStringList unpacked{"FW.bin", "ver.txt"};
+        EXPECT_EQ(tree(root), row.failure == F::None ? unpacked : QStringList{"ver.txt"});
+        EXPECT_EQ(readAll(root + QStringLiteral("/ver.txt")), row.failure == F::None ? "new" : "old");
+    }
+}
+
+TEST(DurableWrite, AnUnpackingCutOffBetweenItsRenamesIsUndoneFirst) {
+    QTemporaryDir temp;
+    const QString root = temp.path() + QStringLiteral("/card");
+    const QString package = temp.path() + QStringLiteral("/package.zip");
+    const QString other = temp.path() + QStringLiteral("/other.zip");
+    ASSERT_TRUE(writeZip(package, {{"ver.txt", "new"},
+                                   {"FW.bin", "new fw"},
+                                   {"data/notes.txt", "notes"},
+                                   {"speedcam/list.txt", "list"}}));
+    ASSERT_TRUE(writeZip(other, {{"speedcam_k.bin", "sc"}}));
+    const QStringList card{"FW.bin", "data", "data/old.txt", "ver.txt"};
+    const QStringList cardAndOther{"FW.bin", "data", "data/old.txt", "speedcam_k.bin", "ver.txt"};
+    // Six renames: two for each file kept aside, one for each new item; cut off after each.
+    for (std::size_t stop = 1; stop <= 6; ++stop) {
+        for (const bool byRecovery : {false, true}) {
+            SCOPED_TRACE(std::to_string(stop) + (byRecovery ? " renames, then a recovery" : " renames"));
+            QDir(root).removeRecursively();
+            writeFile(root + QStringLiteral("/ver.txt"), "old");
+            writeFile(root + QStringLiteral("/FW.bin"), "old fw");
+            writeFile(root + QStringLiteral("/data/old.txt"), "old notes");
+            UnzipOptions options;
+            options.interruptAfterRename = [stop](std::size_t done) { return done == stop; };
+            EXPECT_EQ(int(unzipArchive(package, root, options).failure), int(F::Cancelled));
+            EXPECT_NE(tree(root), card);
+            if (byRecovery) {
+                EXPECT_EQ(unzipRecover(root), 0);
+            } else {
+                const UnzipResult next = unzipArchive(other, root);
+                EXPECT_TRUE(next.succeeded()) << next.error.toStdString();
+            }
+            EXPECT_EQ(tree(root), byRecovery ? card : cardAndOther);
+            EXPECT_EQ(readAll(root + QStringLiteral("/ver.txt")), "old");
+            EXPECT_EQ(readAll(root + QStringLiteral("/FW.bin")), "old fw");
+        }
+    }
+}
