@@ -198,9 +198,10 @@ int undoJournal(const std::string& root, const std::string& temporary, bool& jou
     journal = moves.has_value();
     for (std::size_t i = moves ? moves->size() : 0; i-- > 0;) {
         const auto components = safeComponents((*moves)[i].first);
-        // A name that leads elsewhere was never one of the moves.
-        if (!components || components->empty() || !throughFoldersOnly(root, *components) ||
-            !throughFoldersOnly(temporary + "/new", *components))
+        // A name that leads elsewhere, or into the player's own folders, was never one of the moves.
+        if (!components || components->empty() ||
+            std::any_of(components->begin(), components->end(), isReservedName) ||
+            !throughFoldersOnly(root, *components) || !throughFoldersOnly(temporary + "/new", *components))
             continue;
         const std::string target = join(root, *components, components->size());
         const std::string source = join(temporary + "/new", *components, components->size());
