@@ -219,24 +219,16 @@ TEST(BackupFolder, ACopyIsFlushedBeforeItTakesItsNameAndItsFolderAfterOrItFails)
         SCOPED_TRACE(failing ? "the flush fails" : "flushed");
         BackupEnvironmentGuard guard;
         QDir().mkpath(guard.desktop);
-        flushtest::FlushRecorder flushes([&] {
-            return QFileInfo::exists(guard.desktop + QLatin1Char('/') + name) ? QStringLiteral("named")
-                                                                              : QStringLiteral("unnamed");
-        });
+        flushtest::FlushRecorder flushes(
+            [&] { return QString::number(QFileInfo::exists(guard.desktop + QLatin1Char('/') + name)); });
         if (failing)
-            flushes.fail(DiskFlush::Kind::File);
+            flushes.failing = DiskFlush::Kind::File;
         backupRecordingFromContextMenu(entry(recordings().boxes), false);
-        QStringList calls{QStringLiteral("file <temporary> | unnamed")};
-        if (!failing)
-            calls.append(QStringLiteral("folder Desktop | named"));
-        EXPECT_EQ(flushes.calls(), calls);
+        EXPECT_EQ(flushes.calls(),
+                  QStringList({"file <temporary> | 0", "folder Desktop | 1"}).mid(0, failing ? 1 : 2));
         EXPECT_EQ(guard.desktopFiles(), failing ? QStringList() : QStringList{name});
         // Saved only once on the disk; else the alert says which and why.
         EXPECT_EQ(guard.notices.size(), failing ? 0 : 1);
-        ASSERT_EQ(guard.alerts.size(), failing ? 1 : 0);
-        if (failing) {
-            EXPECT_TRUE(guard.alerts.first().contains(name + QStringLiteral(": Input/output error")))
-                << guard.alerts.first().toStdString();
-        }
+        EXPECT_EQ(guard.alerts.filter(name + QStringLiteral(": Input/output error")).size(), failing ? 1 : 0);
     }
 }

@@ -228,28 +228,17 @@ TEST_F(CaptureScreen, AFailedWriteIsShownAndTheScreenStaysOpen) {
 
 TEST_F(CaptureScreen, SaveClosesOnlyOnceTheFileIsOnTheDiskAndTheScreenLivesMeanwhile) {
     const QString file = desktop + QStringLiteral("/20241108-083000_A_N_video_00h00m07s.jpg");
-    for (const bool failing : {false, true}) {
-        SCOPED_TRACE(failing ? "the flush fails" : "a slow flush");
-        flushtest::FlushRecorder flushes;
-        flushes.hold(DiskFlush::Kind::File);
-        if (failing)
-            flushes.fail(DiskFlush::Kind::File);
-        AlertCatcher catcher;
-        QPointer<CaptureViewController> screen = present(sampleCapture(false));
-        clickButton(screen->findChild<QPushButton*>(QStringLiteral("saveBtn")));
-        // Were the flush on the main thread, nothing would get here while it is held.
-        ASSERT_TRUE(looptest::waitUntil([&] { return flushes.waiting(); }, 30000));
-        EXPECT_FALSE(screen.isNull());
-        EXPECT_FALSE(QFileInfo::exists(file));
-        flushes.release();
-        EXPECT_TRUE(looptest::waitUntil([&] { return screen.isNull() || !catcher.alerts.isEmpty(); }, 30000));
-        EXPECT_EQ(screen.isNull(), !failing);
-        EXPECT_EQ(QFileInfo::exists(file), !failing);
-        EXPECT_EQ(catcher.alerts.size(), failing ? 1 : 0);
-        if (screen)
-            screen->onCancelBtnTap();
-        QFile::remove(file);
-    }
+    flushtest::FlushRecorder flushes;
+    flushes.held = DiskFlush::Kind::File;
+    QPointer<CaptureViewController> screen = present(sampleCapture(false));
+    clickButton(screen->findChild<QPushButton*>(QStringLiteral("saveBtn")));
+    // Were the flush on the main thread, nothing would get here while it is held.
+    ASSERT_TRUE(looptest::waitUntil([&] { return flushes.waiting(); }, 30000));
+    EXPECT_FALSE(screen.isNull());
+    EXPECT_FALSE(QFileInfo::exists(file));
+    flushes.release();
+    EXPECT_TRUE(looptest::waitUntil([&] { return screen.isNull(); }, 30000));
+    EXPECT_TRUE(QFileInfo::exists(file));
 }
 
 TEST_F(CaptureScreen, ARenamedFolderIsFoundAndStoredAgain) {

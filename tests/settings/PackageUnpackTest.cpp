@@ -70,7 +70,7 @@ TEST(PackageUnpackTest, ACancelDuringTheCardsFlushReturnsAtOnceAndTheCardIsPutBa
     writeFile(root + QStringLiteral("/ver.txt"), "old");
     ASSERT_TRUE(writeZip(archive, {{"FW.bin", "fw"}, {"ver.txt", "new"}}));
     flushtest::FlushRecorder flushes;
-    flushes.hold(DiskFlush::Kind::FileSystem);
+    flushes.held = DiskFlush::Kind::FileSystem;
     bool completed = false;
     auto* unpack = new PackageUnpack(
         archive, root, {}, [&](const UnzipResult&, const QString&) { completed = true; }, nullptr);

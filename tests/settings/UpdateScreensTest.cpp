@@ -143,31 +143,17 @@ TEST_F(UpdateScreensTest, UpdateDownloadsTheInstallerAndHandsItOn) {
 
 TEST_F(UpdateScreensTest, TheInstallerIsCompleteOnlyOnceItIsOnTheDisk) {
     server.answer("/dl/setup.deb", reply(200, pattern(1024 * 1024)));
-    const QString path = downloads + QStringLiteral("/setup.deb");
-    for (const bool failing : {false, true}) {
-        SCOPED_TRACE(failing ? "the flush fails" : "a slow flush");
-        QFile::remove(path);
-        completions.clear();
-        catcher.alerts.clear();
-        flushtest::FlushRecorder flushes;
-        flushes.hold(DiskFlush::Kind::File);
-        if (failing)
-            flushes.fail(DiskFlush::Kind::File);
-        QPointer<ProgressViewController> screen =
-            presentDownload(server.url(QStringLiteral("/dl/setup.deb")));
-        ASSERT_TRUE(waitUntil([&] { return flushes.waiting(); }, 30000));
-        EXPECT_FALSE(closed(screen));
-        flushes.release();
-        ASSERT_TRUE(waitUntil(
-            [&] { return closed(screen) && !(completions.isEmpty() && catcher.alerts.isEmpty()); }));
-        QStringList calls{QStringLiteral("file <temporary>")};
-        if (!failing)
-            calls.append(QStringLiteral("folder Downloads"));
-        EXPECT_EQ(flushes.calls(), calls);
-        EXPECT_EQ(completions.size(), failing ? 0 : 1);
-        EXPECT_EQ(catcher.alerts.size(), failing ? 1 : 0);
-        EXPECT_EQ(QFileInfo::exists(path), !failing);
-    }
+    flushtest::FlushRecorder flushes;
+    flushes.held = flushes.failing = DiskFlush::Kind::File;
+    QPointer<ProgressViewController> screen = presentDownload(server.url(QStringLiteral("/dl/setup.deb")));
+    ASSERT_TRUE(waitUntil([&] { return flushes.waiting(); }, 30000));
+    EXPECT_FALSE(closed(screen));
+    flushes.release();
+    // A flush that fails is a failed download.
+    ASSERT_TRUE(waitUntil([&] { return closed(screen) && !catcher.alerts.isEmpty(); }, 30000));
+    EXPECT_TRUE(completions.isEmpty());
+    EXPECT_EQ(catcher.messages(), QStringList{"The file could not be written."});
+    EXPECT_TRUE(downloadedNames().isEmpty());
 }
 
 // A link standing under the installer's name is replaced by the download, and

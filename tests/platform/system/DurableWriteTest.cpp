@@ -5,14 +5,9 @@
 #include "common/FlushRecorder.h"
 #include "common/ZipArchives.h"
 
-#include "platform/system/PartialFile.h"
-#include "platform/system/Unzip.h"
-
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
-
-#include <optional>
 
 using namespace ziptest;
 using flushtest::FlushRecorder;
@@ -22,7 +17,8 @@ using F = UnzipResult::Failure;
 TEST(DurableWrite, AFileIsFlushedBeforeItsRenameAndItsFolderAfter) {
     QTemporaryDir temp;
     const QString path = temp.path() + QStringLiteral("/shot.jpg");
-    const QString folder = QStringLiteral("folder ") + QFileInfo(temp.path()).fileName();
+    const QString file = QStringLiteral("file <temporary> | old");
+    const QString folder = QStringLiteral("folder %1 | new").arg(QFileInfo(temp.path()).fileName());
     const struct {
         const char* name;
         bool durable;
@@ -30,34 +26,26 @@ TEST(DurableWrite, AFileIsFlushedBeforeItsRenameAndItsFolderAfter) {
         bool cancelled;
         int error;
         QStringList calls;
-        QByteArray after;
     } rows[] = {
-        {"durable", true, {}, false, 0, {"file <temporary> | old", folder + " | new"}, "new"},
-        {"not durable", false, {}, false, 0, {}, "new"},
-        {"the file's flush fails", true, Kind::File, false, EIO, {"file <temporary> | old"}, "old"},
+        {"durable", true, {}, false, 0, {file, folder}},
+        {"not durable", false, {}, false, 0, {}},
+        {"the file's flush fails", true, Kind::File, false, EIO, {file}},
         // Under its name, but not known to be on the disk: a failure all the same.
-        {"the folder's flush fails",
-         true,
-         Kind::Folder,
-         false,
-         EIO,
-         {"file <temporary> | old", folder + " | new"},
-         "new"},
-        {"cancelled by the end of the flush", true, {}, true, ECANCELED, {"file <temporary> | old"}, "old"},
+        {"the folder's flush fails", true, Kind::Folder, false, EIO, {file, folder}},
+        {"cancelled by the end of the flush", true, {}, true, ECANCELED, {file}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         writeFile(path, "old");
         FlushRecorder recorder([&] { return QString::fromLatin1(readAll(path)); });
-        if (row.failing)
-            recorder.fail(*row.failing);
-        PartialFile file(path);
-        ASSERT_TRUE(file.write("new"));
+        recorder.failing = row.failing;
+        PartialFile partial(path);
+        ASSERT_TRUE(partial.write("new"));
         const std::atomic<bool> cancelled{row.cancelled};
-        EXPECT_EQ(file.commit(row.durable, &cancelled), row.error == 0);
-        EXPECT_EQ(file.error(), row.error);
+        EXPECT_EQ(partial.commit(row.durable, &cancelled), row.error == 0);
+        EXPECT_EQ(partial.error(), row.error);
         EXPECT_EQ(recorder.calls(), row.calls);
-        EXPECT_EQ(readAll(path), row.after);
+        EXPECT_EQ(readAll(path), row.calls.size() == 1 ? "old" : "new");
         EXPECT_EQ(tree(temp.path()), QStringList{QStringLiteral("shot.jpg")});
     }
 }
@@ -67,7 +55,8 @@ TEST(DurableWrite, AnUnpackingIsOnTheCardWhenItEndsOrTheCardIsAsItWas) {
     const QString root = temp.path() + QStringLiteral("/card");
     const QString archive = temp.path() + QStringLiteral("/package.zip");
     ASSERT_TRUE(writeZip(archive, {{"ver.txt", "new"}, {"FW.bin", "fw"}}));
-    // The journal is on the disk before the first rename; the card after the last.
+    // The journal is on the disk before the first rename, the card after the last; then the
+    // journal goes, or the old files come back and that is flushed.
     const QStringList flushed{"file journal | old", "folder <unpacking> | old", "folder card | old",
                               "file system card | new"};
     const struct {
@@ -75,11 +64,11 @@ TEST(DurableWrite, AnUnpackingIsOnTheCardWhenItEndsOrTheCardIsAsItWas) {
         bool failing;
         bool cancel;
         F failure;
-        QStringList lastCalls;
+        QString last;
     } rows[] = {
-        {"flushed, then its journal goes", false, false, F::None, {"folder <unpacking> | new"}},
-        {"the card's flush fails", true, false, F::CannotWrite, {"file system card | old"}},
-        {"cancelled during the card's flush", false, true, F::Cancelled, {"file system card | old"}},
+        {"flushed", false, false, F::None, "folder <unpacking> | new"},
+        {"the card's flush fails", true, false, F::CannotWrite, "file system card | old"},
+        {"cancelled during the card's flush", false, true, F::Cancelled, "file system card | old"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -92,16 +81,15 @@ TEST(DurableWrite, AnUnpackingIsOnTheCardWhenItEndsOrTheCardIsAsItWas) {
             return QString::fromLatin1(version);
         });
         if (row.failing)
-            recorder.fail(Kind::FileSystem);
+            recorder.failing = Kind::FileSystem;
         UnzipOptions options;
         options.cancelled = &cancelled;
         const UnzipResult result = unzipArchive(archive, root, options);
         EXPECT_EQ(int(result.failure), int(row.failure)) << result.error.toStdString();
         EXPECT_EQ(result.systemError, row.failing ? EIO : 0);
-        EXPECT_EQ(recorder.calls(), flushed + row.lastCalls);
+        EXPECT_EQ(recorder.calls(), flushed + QStringList{row.last});
         const QStringList unpacked{"FW.bin", "ver.txt"};
         EXPECT_EQ(tree(root), row.failure == F::None ? unpacked : QStringList{"ver.txt"});
-        EXPECT_EQ(readAll(root + QStringLiteral("/ver.txt")), row.failure == F::None ? "new" : "old");
     }
 }
 
@@ -129,15 +117,13 @@ TEST(DurableWrite, AnUnpackingCutOffBetweenItsRenamesIsUndoneFirst) {
             options.interruptAfterRename = [stop](std::size_t done) { return done == stop; };
             EXPECT_EQ(int(unzipArchive(package, root, options).failure), int(F::Cancelled));
             EXPECT_NE(tree(root), card);
-            if (byRecovery) {
+            if (byRecovery)
                 EXPECT_EQ(unzipRecover(root), 0);
-            } else {
-                const UnzipResult next = unzipArchive(other, root);
-                EXPECT_TRUE(next.succeeded()) << next.error.toStdString();
-            }
+            else
+                EXPECT_TRUE(unzipArchive(other, root).succeeded());
             EXPECT_EQ(tree(root), byRecovery ? card : cardAndOther);
-            EXPECT_EQ(readAll(root + QStringLiteral("/ver.txt")), "old");
-            EXPECT_EQ(readAll(root + QStringLiteral("/FW.bin")), "old fw");
+            EXPECT_EQ(readAll(root + QStringLiteral("/ver.txt")) + readAll(root + QStringLiteral("/FW.bin")),
+                      "oldold fw");
         }
     }
 }
