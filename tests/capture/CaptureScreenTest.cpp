@@ -233,7 +233,7 @@ TEST_F(CaptureScreen, SaveClosesOnlyOnceTheFileIsOnTheDiskAndTheScreenLivesMeanw
     QPointer<CaptureViewController> screen = present(sampleCapture(false));
     clickButton(screen->findChild<QPushButton*>(QStringLiteral("saveBtn")));
     // Were the flush on the main thread, nothing would get here while it is held.
-    ASSERT_TRUE(looptest::waitUntil([&] { return flushes.waiting(); }, 30000));
+    ASSERT_TRUE(looptest::waitUntil([&] { return flushes.waiting > 0; }, 30000));
     EXPECT_FALSE(screen.isNull());
     EXPECT_FALSE(QFileInfo::exists(file));
     flushes.release();

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -32,9 +33,9 @@ public:
                 kinds[int(kind)] + name + (look ? QStringLiteral(" | ") + look() : QString());
             std::unique_lock<std::mutex> lock(m_lock);
             m_calls.append(call);
-            ++m_waiting;
+            ++waiting;
             m_released.wait(lock, [&] { return held != kind; });
-            --m_waiting;
+            --waiting;
             if (failing != kind)
                 return 0;
             failing.reset();
@@ -49,15 +50,13 @@ public:
     // Set before the flushes start: the next of these fails, those wait for release().
     std::optional<DiskFlush::Kind> failing;
     std::optional<DiskFlush::Kind> held;
+    // The flushes waiting now.
+    std::atomic<int> waiting{0};
 
     void release() {
         const std::lock_guard<std::mutex> lock(m_lock);
         held.reset();
         m_released.notify_all();
-    }
-    bool waiting() const {
-        const std::lock_guard<std::mutex> lock(m_lock);
-        return m_waiting > 0;
     }
     QStringList calls() const {
         const std::lock_guard<std::mutex> lock(m_lock);
@@ -68,7 +67,6 @@ private:
     mutable std::mutex m_lock;
     std::condition_variable m_released;
     QStringList m_calls;
-    int m_waiting = 0;
 };
 
 } // namespace flushtest

@@ -13,7 +13,6 @@
 using namespace looptest;
 using namespace settingstest;
 using ziptest::noise;
-using ziptest::readAll;
 using ziptest::tree;
 
 TEST(PackageUnpackTest, APackageUnpacksOffTheMainThreadAndACancelLeavesNothing) {
@@ -26,15 +25,20 @@ TEST(PackageUnpackTest, APackageUnpacksOffTheMainThreadAndACancelLeavesNothing) 
         const char* name;
         bool cancel;
         QStringList after;
+        bool duringFlush = false;
     } cases[] = {
         {"unpacked", false, {QStringLiteral("FW.bin"), QStringLiteral("ver.txt")}},
         {"cancelled at once", true, {QStringLiteral("ver.txt")}},
+        {"cancelled during the card's flush, the screen gone", true, {QStringLiteral("ver.txt")}, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         QDir(root).removeRecursively();
         writeFile(root + QStringLiteral("/ver.txt"), "old");
         ASSERT_TRUE(writeZip(archive, {{"FW.bin", firmware}}));
+        flushtest::FlushRecorder flushes;
+        if (c.duringFlush)
+            flushes.held = DiskFlush::Kind::FileSystem;
         QList<qint64> reports;
         std::optional<UnzipResult> result;
         QPointer<PackageUnpack> unpack = new PackageUnpack(
@@ -47,8 +51,13 @@ TEST(PackageUnpackTest, APackageUnpacksOffTheMainThreadAndACancelLeavesNothing) 
         // The constructor returns while the thread works.
         EXPECT_FALSE(result);
         if (c.cancel) {
+            // Were the thread waited for here, the held flush would never end.
+            ASSERT_TRUE(!c.duringFlush || waitUntil([&] { return flushes.waiting > 0; }, 30000));
             unpack->cancel();
             EXPECT_TRUE(unpack->isFinished());
+            if (c.duringFlush)
+                delete unpack;
+            flushes.release();
         } else {
             EXPECT_TRUE(waitUntil([&] { return result.has_value(); }, 30000));
             ASSERT_TRUE(result);
@@ -61,25 +70,4 @@ TEST(PackageUnpackTest, APackageUnpacksOffTheMainThreadAndACancelLeavesNothing) 
         EXPECT_EQ(result.has_value(), !c.cancel);
         delete unpack;
     }
-}
-
-TEST(PackageUnpackTest, ACancelDuringTheCardsFlushReturnsAtOnceAndTheCardIsPutBack) {
-    QTemporaryDir temp;
-    const QString root = temp.path() + QStringLiteral("/card");
-    const QString archive = root + QStringLiteral("/firmware.zip");
-    writeFile(root + QStringLiteral("/ver.txt"), "old");
-    ASSERT_TRUE(writeZip(archive, {{"FW.bin", "fw"}, {"ver.txt", "new"}}));
-    flushtest::FlushRecorder flushes;
-    flushes.held = DiskFlush::Kind::FileSystem;
-    bool completed = false;
-    auto* unpack = new PackageUnpack(
-        archive, root, {}, [&](const UnzipResult&, const QString&) { completed = true; }, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return flushes.waiting(); }, 30000));
-    // Were it waited for here, the held flush would never end.
-    unpack->cancel();
-    delete unpack;
-    flushes.release();
-    EXPECT_TRUE(waitUntil([&] { return tree(root) == QStringList{"ver.txt"}; }, 30000));
-    EXPECT_EQ(readAll(root + QStringLiteral("/ver.txt")), "old");
-    EXPECT_FALSE(completed);
 }

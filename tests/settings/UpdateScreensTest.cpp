@@ -146,7 +146,7 @@ TEST_F(UpdateScreensTest, TheInstallerIsCompleteOnlyOnceItIsOnTheDisk) {
     flushtest::FlushRecorder flushes;
     flushes.held = flushes.failing = DiskFlush::Kind::File;
     QPointer<ProgressViewController> screen = presentDownload(server.url(QStringLiteral("/dl/setup.deb")));
-    ASSERT_TRUE(waitUntil([&] { return flushes.waiting(); }, 30000));
+    ASSERT_TRUE(waitUntil([&] { return flushes.waiting > 0; }, 30000));
     EXPECT_FALSE(closed(screen));
     flushes.release();
     // A flush that fails is a failed download.

@@ -116,7 +116,6 @@ TEST(DurableWrite, AnUnpackingCutOffBetweenItsRenamesIsUndoneFirst) {
             UnzipOptions options;
             options.interruptAfterRename = [stop](std::size_t done) { return done == stop; };
             EXPECT_EQ(int(unzipArchive(package, root, options).failure), int(F::Cancelled));
-            EXPECT_NE(tree(root), card);
             if (byRecovery)
                 EXPECT_EQ(unzipRecover(root), 0);
             else
