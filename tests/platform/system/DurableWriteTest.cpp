@@ -98,31 +98,27 @@ TEST(DurableWrite, AnUnpackingCutOffBetweenItsRenamesIsUndoneFirst) {
     const QString root = temp.path() + QStringLiteral("/card");
     const QString package = temp.path() + QStringLiteral("/package.zip");
     const QString other = temp.path() + QStringLiteral("/other.zip");
-    ASSERT_TRUE(writeZip(package, {{"ver.txt", "new"},
-                                   {"FW.bin", "new fw"},
-                                   {"data/notes.txt", "notes"},
-                                   {"speedcam/list.txt", "list"}}));
+    ASSERT_TRUE(
+        writeZip(package, {{"ver.txt", "new"}, {"FW.bin", "new"}, {"data/a", "new"}, {"sc/b", "new"}}));
     ASSERT_TRUE(writeZip(other, {{"speedcam_k.bin", "sc"}}));
-    const QStringList card{"FW.bin", "data", "data/old.txt", "ver.txt"};
-    const QStringList cardAndOther{"FW.bin", "data", "data/old.txt", "speedcam_k.bin", "ver.txt"};
+    const QStringList card{"FW.bin", "data", "data/old", "ver.txt"};
     // Six renames: two for each file kept aside, one for each new item; cut off after each.
     for (std::size_t stop = 1; stop <= 6; ++stop) {
         for (const bool byRecovery : {false, true}) {
             SCOPED_TRACE(std::to_string(stop) + (byRecovery ? " renames, then a recovery" : " renames"));
             QDir(root).removeRecursively();
-            writeFile(root + QStringLiteral("/ver.txt"), "old");
-            writeFile(root + QStringLiteral("/FW.bin"), "old fw");
-            writeFile(root + QStringLiteral("/data/old.txt"), "old notes");
+            for (const char* file : {"/ver.txt", "/FW.bin", "/data/old"})
+                writeFile(root + QLatin1String(file), "old");
             UnzipOptions options;
             options.interruptAfterRename = [stop](std::size_t done) { return done == stop; };
             EXPECT_EQ(int(unzipArchive(package, root, options).failure), int(F::Cancelled));
-            if (byRecovery)
-                EXPECT_EQ(unzipRecover(root), 0);
-            else
-                EXPECT_TRUE(unzipArchive(other, root).succeeded());
-            EXPECT_EQ(tree(root), byRecovery ? card : cardAndOther);
+            EXPECT_EQ(byRecovery ? unzipRecover(root) : int(unzipArchive(other, root).failure), 0);
+            QStringList expected = card;
+            if (!byRecovery)
+                expected.insert(3, QStringLiteral("speedcam_k.bin"));
+            EXPECT_EQ(tree(root), expected);
             EXPECT_EQ(readAll(root + QStringLiteral("/ver.txt")) + readAll(root + QStringLiteral("/FW.bin")),
-                      "oldold fw");
+                      "oldold");
         }
     }
 }
