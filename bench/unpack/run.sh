@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The unpacking of a card package: a 200 MB archive of many files (half text, half random data, in
 # folders) unpacked into a folder by the settings screen's unpacking (into a temporary folder, every
-# CRC checked, then moved into place; on its own thread), beside `unzip -q -o` of the same archive
-# into an empty folder (goal: time ratio <= 1.0). Each measurement is the best of REPEAT runs (3); the
-# unpacked trees are compared. The files live in a temporary folder.
+# CRC checked, then moved into place and flushed to the disk; on its own thread), beside `unzip -q -o`
+# of the same archive into an empty folder followed by `sync`, so that both are on the disk when timed
+# (goal: time ratio <= 1.0). Each measurement is the best of REPEAT runs (3); the unpacked trees are
+# compared. The files live in a temporary folder.
 # usage: bench/unpack/run.sh [BUILD_DIR]      (default: build; built when needed)
 # Environment: ARCHIVE_MB (200), REPEAT (3).
 set -euo pipefail
@@ -43,7 +44,7 @@ unzip_times=() player_times=()
 for i in $(seq "$repeat"); do
   rm -rf "$tmp/u1" "$tmp/u2"; mkdir -p "$tmp/u1" "$tmp/u2"
   sync
-  t0=$(now); unzip -q -o "$tmp/package.zip" -d "$tmp/u1"; t1=$(now)
+  t0=$(now); unzip -q -o "$tmp/package.zip" -d "$tmp/u1"; sync; t1=$(now)
   unzip_times+=("$(echo "$t1 - $t0" | bc -l)")
   # The package lies on the card beside what it unpacks to, and is removed by the unpacking.
   cp "$tmp/package.zip" "$tmp/u2/package.zip"
@@ -53,7 +54,7 @@ for i in $(seq "$repeat"); do
 done
 unzip_best=$(printf '%s\n' "${unzip_times[@]}" | best)
 player_best=$(printf '%s\n' "${player_times[@]}" | best)
-printf '  unzip        %8.3f s   (runs: %s)\n' "$unzip_best" "${unzip_times[*]}"
+printf '  unzip, sync  %8.3f s   (runs: %s)\n' "$unzip_best" "${unzip_times[*]}"
 printf '  player       %8.3f s   (runs: %s)\n' "$player_best" "${player_times[*]}"
-printf '  ratio player/unzip: %.2f (goal <= 1.0)\n' "$(echo "$player_best / $unzip_best" | bc -l)"
+printf '  ratio player/(unzip, sync): %.2f (goal <= 1.0)\n' "$(echo "$player_best / $unzip_best" | bc -l)"
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -1,5 +1,6 @@
 #include "capture/CaptureImageSaver.h"
 
+#include "platform/system/BackgroundWork.h"
 #include "platform/system/LogCategories.h"
 #include "platform/ui/showAlert.h"
 
@@ -83,6 +84,13 @@ CaptureImageSaver::Result CaptureImageSaver::save(const QImage& image, const QSt
         platform::logLine(platform::lcCapture(), result.error);
     }
     return result;
+}
+
+void CaptureImageSaver::saveInBackground(const QImage& image, const QString& name, int width, int height,
+                                         bool mono, const QString& folder, QObject* context,
+                                         std::function<void(const Result&)> done) {
+    BackgroundWork::run<Result>([=] { return save(image, name, width, height, mono, folder); }, context,
+                                std::move(done));
 }
 
 void CaptureImageSaver::alertFailure(const Result& result) {

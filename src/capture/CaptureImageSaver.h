@@ -3,8 +3,12 @@
 #include <QImage>
 #include <QString>
 
+#include <functional>
+
+class QObject;
+
 // Writing a still capture into the capture folder: the steps the window player's
-// context-menu capture and the capture screen share. Widget-free; main thread.
+// context-menu capture and the capture screen share. Widget-free.
 class CaptureImageSaver {
 public:
     // What a save did: the file written, or why it failed.
@@ -31,10 +35,15 @@ public:
     static QString fileName(const QString& name);
 
     // Writes `image` (its grey copy when `mono`) as JPEG data under fileName(name) in
-    // `folder`, replacing a file of that name in one step. An empty `folder` means the
-    // desktop folder.
+    // `folder`, replacing a file of that name in one step; ok once it is on the disk. An
+    // empty `folder` means the desktop folder. It waits for the disk: not on the main thread.
     static Result save(const QImage& image, const QString& name, int width, int height, bool mono,
                        const QString& folder);
+    // save() on a worker thread, then `done` with its result on the main thread, skipped
+    // when `context` (if one is given) has gone by then. Main thread.
+    static void saveInBackground(const QImage& image, const QString& name, int width, int height, bool mono,
+                                 const QString& folder, QObject* context,
+                                 std::function<void(const Result&)> done);
 
     // The alert of a failed save ("Unknown error"), saying which file could not be written
     // where, and why.

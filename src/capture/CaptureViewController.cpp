@@ -114,17 +114,17 @@ void CaptureViewController::onSaveBtnTap() {
     const int kind = captureVideoAndMapRadio->isChecked() ? 2 : captureVideoRadio->isChecked() ? 1 : 0;
     if (!captureData)
         return;
-    // A failed write keeps the screen open, so another folder can be chosen.
-    if (saveCapture(*captureData, kind) == SaveResult::Saved)
-        dismissViewController(this);
+    // Closed once the file is on the disk; a failed write keeps it open, so another folder can be chosen.
+    saveCapture(*captureData, kind, [this] { dismissViewController(this); });
 }
 
 void CaptureViewController::onURLBtnTap() {
     chooseDestinationFolder();
 }
 
-CaptureViewController::SaveResult CaptureViewController::saveCapture(const ::captureData& capture, int kind) {
-    if (capture.imgs.isEmpty())
+CaptureViewController::SaveResult CaptureViewController::saveCapture(const ::captureData& capture, int kind,
+                                                                     std::function<void()> saved) {
+    if (capture.imgs.isEmpty() || m_saving)
         return SaveResult::Nothing;
     QImage image;
     if (kind == 0 || kind == 1) {
@@ -145,13 +145,23 @@ CaptureViewController::SaveResult CaptureViewController::saveCapture(const ::cap
         if (const std::optional<QUrl> url = resolveDestinationBookmark(*bookmark))
             folder = url->toLocalFile();
     }
-    const CaptureImageSaver::Result result =
-        CaptureImageSaver::save(image, *name, image.width(), image.height(), isMono, folder);
-    if (!result.ok) {
-        CaptureImageSaver::alertFailure(result);
-        return SaveResult::Failed;
-    }
-    return SaveResult::Saved;
+    // Written and flushed off the main thread: the window stays painted while a slow card takes it.
+    m_saving = true;
+    ui->saveBtn->setEnabled(false);
+    QPointer<CaptureViewController> self(this);
+    CaptureImageSaver::saveInBackground(image, *name, image.width(), image.height(), isMono, folder, nullptr,
+                                        [self, saved](const CaptureImageSaver::Result& result) {
+                                            // Told even when the screen was closed meanwhile.
+                                            if (!result.ok)
+                                                CaptureImageSaver::alertFailure(result);
+                                            if (!self)
+                                                return;
+                                            self->m_saving = false;
+                                            self->ui->saveBtn->setEnabled(true);
+                                            if (result.ok && saved)
+                                                saved();
+                                        });
+    return SaveResult::Started;
 }
 
 std::optional<QString> CaptureViewController::captureFileName(const ::captureData& capture, int kind) {

@@ -28,9 +28,8 @@ class CaptureViewController : public ViewController, public CaptureDataReceiver 
 public:
     // What Save did.
     enum class SaveResult {
-        Saved,   // the file was written
-        Failed,  // the write failed; the user has been told
-        Nothing, // no image or no name for the kind: nothing to write
+        Started, // the file is being written
+        Nothing, // no image or no name for the kind, or a save under way: nothing to write
     };
 
     explicit CaptureViewController(QWidget* parent = nullptr);
@@ -53,8 +52,9 @@ public:
     std::optional<QUrl> resolveDestinationBookmark(const QByteArray& bookmark);
     // The folder panel behind the folder button.
     void chooseDestinationFolder();
-    // Writes the image of capture kind `kind` (0 window, 1 video frame, 2 frame and map).
-    SaveResult saveCapture(const ::captureData& capture, int kind);
+    // Writes the image of capture kind `kind` (0 window, 1 video frame, 2 frame and map) on a
+    // worker thread; `saved` runs once it is on the disk, else the user is told why not.
+    SaveResult saveCapture(const ::captureData& capture, int kind, std::function<void()> saved = {});
     // The file name (without extension) of kind `kind`; none for none_ch or a kind above 2.
     static std::optional<QString> captureFileName(const ::captureData& capture, int kind);
     // The images one below the other, all as wide as the first; none for no images.
@@ -75,4 +75,5 @@ protected:
 
 private:
     std::unique_ptr<Ui::CaptureViewController> ui;
+    bool m_saving = false;
 };

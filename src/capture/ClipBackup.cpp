@@ -4,6 +4,7 @@
 #include "metadata/AvInput.h"
 #include "metadata/FFmpeg.h"
 #include "platform/media/RecordingInput.h"
+#include "platform/system/BackgroundWork.h"
 #include "platform/system/Bundle.h"
 #include "platform/system/FileErrorText.h"
 #include "platform/system/FileManager.h"
@@ -22,8 +23,12 @@
 
 #include <cerrno>
 #include <dirent.h>
+#include <future>
+#include <memory>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <utility>
+#include <vector>
 
 extern "C" {
 #include <libavutil/avutil.h>
@@ -124,6 +129,50 @@ QString outputBaseName(const std::optional<QUrl>& url) {
     return url ? recordingBaseName(*url) : QString();
 }
 
+// The finished copies of a backup, each flushed, renamed onto its name and its folder
+// flushed (PartialFile::commit) on a thread of its own while the next copy runs: a flush
+// on a slow card takes seconds, and only a copy on the disk is a backup.
+class CommitBatch {
+public:
+    void start(PartialFile&& file, const QString& name, const QString& path) {
+        auto copy = std::make_shared<PartialFile>(std::move(file));
+        m_commits.push_back({name, path, std::async(std::launch::async, [copy] {
+                                 return copy->commit() ? 0 : copy->error();
+                             })});
+    }
+
+    // Waits for every commit in an event loop (the window is painted meanwhile); the copies
+    // that did not reach the disk, with the reason.
+    QList<BackupFailure> wait(bool userInput) {
+        BackgroundWork::runAndWait(
+            [this] {
+                for (Commit& commit : m_commits)
+                    commit.error.wait();
+            },
+            userInput);
+        QList<BackupFailure> failures;
+        for (Commit& commit : m_commits) {
+            if (const int error = commit.error.get()) {
+                failures.append({commit.name, localizedFileError(error)});
+                printError(failures.last().reason + QStringLiteral(" (") + commit.path + QLatin1Char(')'));
+            }
+        }
+        m_commits.clear();
+        return failures;
+    }
+
+private:
+    struct Commit {
+        QString name;
+        QString path;
+        std::future<int> error; // 0 once on the disk under its name, else the errno
+    };
+    std::vector<Commit> m_commits;
+};
+
+BackupCopy copyOutput(const BackupOutput& output, bool withExtra, const QString& folder,
+                      Process::Cancellation* cancellation, CommitBatch& commits);
+
 } // namespace
 
 ClipBackupEnvironment& clipBackupEnvironment() {
@@ -219,6 +268,19 @@ QString desktopFolder() {
 
 BackupCopy copyBackupOutput(const BackupOutput& output, bool withExtra, const QString& folder,
                             Process::Cancellation* cancellation) {
+    CommitBatch commits;
+    BackupCopy copy = copyOutput(output, withExtra, folder, cancellation, commits);
+    for (const BackupFailure& failure : commits.wait(cancellation != nullptr)) {
+        copy.ok = false;
+        copy.reason = failure.reason;
+    }
+    return copy;
+}
+
+namespace {
+
+BackupCopy copyOutput(const BackupOutput& output, bool withExtra, const QString& folder,
+                      Process::Cancellation* cancellation, CommitBatch& commits) {
     if (!isPlainFileName(output.name))
         return failedCopy(localized(kNotANameMessage) + QStringLiteral(" \u201C%1\u201D").arg(output.name));
     // A pipe or a device (or a link to one) would hold the tool for ever.
@@ -263,12 +325,10 @@ BackupCopy copyBackupOutput(const BackupOutput& output, bool withExtra, const QS
     }
     if (result.started && !result.crashed && result.exitCode == 0 &&
         opensWithStreams(file.temporaryPath(), extra ? 2 : 1)) {
-        // The copy's data is written by the tool; the rename alone makes it the backup.
-        if (file.commit(false)) {
-            copy.ok = true;
-            return copy;
-        }
-        copy.reason = localizedFileError(file.error());
+        // Written by the tool; on the disk and under its name once its commit has ended.
+        commits.start(std::move(file), output.name, path);
+        copy.ok = true;
+        return copy;
     } else {
         copy.reason = failedRunReason(result, folder);
     }
@@ -276,6 +336,8 @@ BackupCopy copyBackupOutput(const BackupOutput& output, bool withExtra, const QS
     printError(copy.reason + QStringLiteral(" (") + path + QLatin1Char(')'));
     return copy;
 }
+
+} // namespace
 
 bool runBackupRemux(int a, int b, bool withExtra, const QString& input, const QString& outputName,
                     const QString& folder) {
@@ -285,8 +347,9 @@ bool runBackupRemux(int a, int b, bool withExtra, const QString& input, const QS
 BackupOutcome runBackupOutputs(const QList<BackupOutput>& outputs, bool withExtra, const QString& folder,
                                Process::Cancellation* cancellation) {
     BackupOutcome outcome;
+    CommitBatch commits;
     for (const BackupOutput& output : outputs) {
-        const BackupCopy copy = copyBackupOutput(output, withExtra, folder, cancellation);
+        const BackupCopy copy = copyOutput(output, withExtra, folder, cancellation, commits);
         if (copy.ok)
             outcome.written.append(output.name);
         else if (!copy.cancelled)
@@ -296,6 +359,11 @@ BackupOutcome runBackupOutputs(const QList<BackupOutput>& outputs, bool withExtr
             outcome.cancelled = true;
             break;
         }
+    }
+    // Written means on the disk: the saved notice comes after every flush.
+    for (const BackupFailure& failure : commits.wait(cancellation != nullptr)) {
+        outcome.written.removeOne(failure.name);
+        outcome.failures.append(failure);
     }
     return outcome;
 }

@@ -107,7 +107,9 @@ struct BackupCopy {
 // One copy into `folder`. The tool writes a hidden temporary file of the
 // folder (the container named to it), which replaces a file or link called
 // `outputName` only once the tool has ended with status 0 and the file opens
-// as a video with the streams asked for; on any failure, and when the copy is
+// as a video with the streams asked for, and is ok only once the copy and its
+// name are flushed to the disk (on a worker thread, waited for in an event
+// loop); on any failure, and when the copy is
 // cancelled through `cancellation`, it is removed, so a killed, failed or
 // cancelled copy never stands under the name. The tool reads the input only
 // as one of the camera's containers from the file alone, and only an input
@@ -139,7 +141,9 @@ struct BackupOutcome {
 };
 
 // Runs every output into `folder` in order, going on after a failure; a
-// cancellation stops the copy under way and the outputs after it.
+// cancellation stops the copy under way and the outputs after it. Each copy
+// is flushed to the disk while the next one runs; the outcome comes once
+// every flush has ended.
 BackupOutcome runBackupOutputs(const QList<BackupOutput>& outputs, bool withExtra, const QString& folder,
                                Process::Cancellation* cancellation = nullptr);
 

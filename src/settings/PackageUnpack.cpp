@@ -1,38 +1,72 @@
 #include "settings/PackageUnpack.h"
 
-#include <QFile>
-#include <QMetaObject>
+#include "platform/system/BackgroundWork.h"
+#include "platform/system/MainQueue.h"
 
+#include <QFile>
+#include <QPointer>
+
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
+#include <sys/stat.h>
 #include <unistd.h>
+
+namespace {
+
+// Two runs on one card would take each other's temporary folder for a leftover.
+std::mutex& cardWork() {
+    static std::mutex lock;
+    return lock;
+}
+
+} // namespace
+
+struct PackageUnpack::Shared {
+    std::atomic<bool> cancelled{false};
+    std::atomic<int> lastPermille{-1};
+    QPointer<PackageUnpack> owner; // main thread only
+};
 
 PackageUnpack::PackageUnpack(const QString& archivePath, const QString& folder, Progress progress,
                              Completion completion, QObject* parent)
-    : QObject(parent), m_progress(std::move(progress)), m_completion(std::move(completion)) {
-    m_thread = std::thread([this, archivePath, folder] {
-        UnzipOptions options;
-        options.cancelled = &m_cancelled;
-        options.progress = [this](qint64 written, qint64 total) {
-            // One report per thousandth is plenty for a bar.
-            const int permille = total > 0 ? int(written * 1000 / total) : 0;
-            if (m_lastPermille.exchange(permille) == permille)
-                return;
-            QMetaObject::invokeMethod(
-                this,
-                [this, written, total] {
-                    if (!m_finished && m_progress)
-                        m_progress(written, total);
-                },
-                Qt::QueuedConnection);
-        };
-        const UnzipResult result = unzipArchive(archivePath, folder, options);
+    : QObject(parent), m_progress(std::move(progress)), m_completion(std::move(completion)),
+      m_shared(std::make_shared<Shared>()) {
+    m_shared->owner = this;
+    struct Outcome {
+        UnzipResult result;
         QString removalError;
-        if (::unlink(QFile::encodeName(archivePath).constData()) != 0 && errno != ENOENT)
-            removalError = QString::fromLocal8Bit(std::strerror(errno));
-        QMetaObject::invokeMethod(
-            this, [this, result, removalError] { finish(result, removalError); }, Qt::QueuedConnection);
-    });
+    };
+    const std::shared_ptr<Shared> shared = m_shared;
+    BackgroundWork::run<Outcome>(
+        [shared, archivePath, folder] {
+            const std::lock_guard<std::mutex> lock(cardWork());
+            UnzipOptions options;
+            options.cancelled = &shared->cancelled;
+            options.progress = [shared](qint64 written, qint64 total) {
+                // One report per thousandth is plenty for a bar.
+                const int permille = total > 0 ? int(written * 1000 / total) : 0;
+                if (shared->lastPermille.exchange(permille) == permille)
+                    return;
+                mainQueueAsync([shared, written, total] {
+                    if (PackageUnpack* owner = shared->owner;
+                        owner && !owner->m_finished && owner->m_progress)
+                        owner->m_progress(written, total);
+                });
+            };
+            const QByteArray archive = QFile::encodeName(archivePath);
+            struct stat before {};
+            const bool known = ::lstat(archive.constData(), &before) == 0;
+            Outcome outcome{unzipArchive(archivePath, folder, options), {}};
+            // Only the archive unpacked: a new download may stand under its name by now.
+            struct stat now {};
+            if (known && ::lstat(archive.constData(), &now) == 0 && now.st_dev == before.st_dev &&
+                now.st_ino == before.st_ino && ::unlink(archive.constData()) != 0 && errno != ENOENT)
+                outcome.removalError = QString::fromLocal8Bit(std::strerror(errno));
+            return outcome;
+        },
+        this, [this](const Outcome& outcome) { finish(outcome.result, outcome.removalError); });
 }
 
 PackageUnpack::~PackageUnpack() {
@@ -40,18 +74,25 @@ PackageUnpack::~PackageUnpack() {
 }
 
 void PackageUnpack::cancel() {
-    m_cancelled = true;
-    if (m_thread.joinable())
-        m_thread.join();
+    // The thread sees it at its next step; its result is dropped.
+    m_shared->cancelled = true;
     m_finished = true;
+}
+
+void PackageUnpack::recover(const QString& folder, QObject* context,
+                            std::function<void(bool recovered)> done) {
+    BackgroundWork::run<bool>(
+        [folder] {
+            const std::lock_guard<std::mutex> lock(cardWork());
+            return unzipRecover(folder) == 0;
+        },
+        context, std::move(done));
 }
 
 void PackageUnpack::finish(const UnzipResult& result, const QString& removalError) {
     if (m_finished)
         return;
     m_finished = true;
-    if (m_thread.joinable())
-        m_thread.join();
     if (m_completion) {
         // The completion may destroy this object's parent, and so this object.
         const Completion completion = std::move(m_completion);

@@ -112,9 +112,13 @@ private:
                               const HttpDownloadResponse& response);
     // The end of the unpacking of a downloaded package.
     void cardUnpackFinished(const QString& title, const UnzipResult& result, const QString& removalError);
+    // When the card holds an unpacking that was cut off, undoes it off the main thread and
+    // then runs `then` (the button's checks again); false when there is none.
+    bool recoverCutOffUnpack(const QUrl& card, const QString& title, std::function<void()> then);
 
     std::unique_ptr<Ui::SettingViewController> ui;
     QPointer<HttpDownload> m_cardDownload;
     QPointer<PackageUnpack> m_cardUnpack;
     bool m_versionPageRequested = false;
+    bool m_cardRecovered = false; // while the checks run again after a recovery
 };

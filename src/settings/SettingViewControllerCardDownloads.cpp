@@ -22,6 +22,7 @@
 #include "shared/DefaultsKeys.h"
 #include "shared/PlayerState.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <cerrno>
@@ -188,6 +189,9 @@ void SettingViewController::checkFirmwareUpdate(const QString& model, const QStr
         showAlert(kFirmwareTitle, kDownloadFailed);
         return;
     }
+    if (recoverCutOffUnpack(*card, kFirmwareTitle,
+                            [this, model, version, html] { checkFirmwareUpdate(model, version, html); }))
+        return;
     // Archives left by an earlier run go; folders and links whatever their names stay.
     const QString root = card->toLocalFile();
     for (const QString& name : *names) {
@@ -222,6 +226,8 @@ void SettingViewController::updateSpeedCamData() {
         print(error);
         return;
     }
+    if (recoverCutOffUnpack(*card, kSpeedCamTitle, [this] { updateSpeedCamData(); }))
+        return;
     if (anyNameContains(*names, CardPackages::kSpeedCamFileMarker)) {
         showAlert(kSpeedCamTitle, kSpeedCamExists);
         return;
@@ -258,7 +264,9 @@ void SettingViewController::downloadCardPackage(const QUrl& url, const QUrl& car
         },
         [this, title, cardFolder](const HttpDownloadResponse& response) {
             cardDownloadFinished(title, cardFolder, response);
-        });
+        },
+        // The archive is deleted once unpacked: only what it unpacks to is flushed.
+        false);
 }
 
 void SettingViewController::cardDownloadFinished(const QString& title, const QUrl& cardFolder,
@@ -282,6 +290,32 @@ void SettingViewController::cardDownloadFinished(const QString& title, const QUr
             cardUnpackFinished(title, result, removalError);
         },
         this);
+}
+
+bool SettingViewController::recoverCutOffUnpack(const QUrl& card, const QString& title,
+                                                std::function<void()> then) {
+    // Its temporary folder is hidden: the listing of the card's names leaves it out.
+    const bool cutOff = !QDir(card.toLocalFile())
+                             .entryList({QLatin1String(kUnzipTemporaryPrefix) + QLatin1Char('*')},
+                                        QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)
+                             .isEmpty();
+    // Once only: a leftover that cannot be removed must not start it again and again.
+    if (!cutOff || m_cardRecovered)
+        return false;
+    // Before the checks: what such a run moved (a firmware file) must not pass for the card's own.
+    showDownloadOverlay();
+    PackageUnpack::recover(card.toLocalFile(), this, [this, title, then](bool recovered) {
+        hideDownloadOverlay();
+        if (!recovered) {
+            print(QStringLiteral("an interrupted unpacking could not be undone"));
+            showAlert(title, kDownloadFailed);
+            return;
+        }
+        m_cardRecovered = true;
+        then();
+        m_cardRecovered = false;
+    });
+    return true;
 }
 
 void SettingViewController::cardUnpackFinished(const QString& title, const UnzipResult& result,

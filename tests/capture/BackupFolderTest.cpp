@@ -9,6 +9,7 @@
 
 #include "capture/BackupViewController.h"
 #include "common/EventLoopWait.h"
+#include "common/FlushRecorder.h"
 #include "metadata/FFmpeg.h"
 #include "platform/system/FileManager.h"
 #include "platform/system/FileSystemRepresentation.h"
@@ -211,3 +212,23 @@ TEST(BackupFolder, FullAndReadOnlyFoldersAndAMissingToolSayWhyInTheUsersLanguage
 }
 
 } // namespace
+
+TEST(BackupFolder, ACopyIsFlushedBeforeItTakesItsNameAndItsFolderAfterOrItFails) {
+    const QString name = QStringLiteral("20241108-084000_R_E-0CH-backup.mov");
+    for (const bool failing : {false, true}) {
+        SCOPED_TRACE(failing ? "the flush fails" : "flushed");
+        BackupEnvironmentGuard guard;
+        QDir().mkpath(guard.desktop);
+        flushtest::FlushRecorder flushes(
+            [&] { return QString::number(QFileInfo::exists(guard.desktop + QLatin1Char('/') + name)); });
+        if (failing)
+            flushes.failing = DiskFlush::Kind::File;
+        backupRecordingFromContextMenu(entry(recordings().boxes), false);
+        EXPECT_EQ(flushes.calls(),
+                  QStringList({"file <temporary> | 0", "folder Desktop | 1"}).mid(0, failing ? 1 : 2));
+        EXPECT_EQ(guard.desktopFiles(), failing ? QStringList() : QStringList{name});
+        // Saved only once on the disk; else the alert says which and why.
+        EXPECT_EQ(guard.notices.size(), failing ? 0 : 1);
+        EXPECT_EQ(guard.alerts.filter(name + QStringLiteral(": Input/output error")).size(), failing ? 1 : 0);
+    }
+}

@@ -6,6 +6,7 @@
 
 #include "capture/CaptureViewController.h"
 #include "common/EventLoopWait.h"
+#include "common/FlushRecorder.h"
 #include "platform/system/Bookmark.h"
 #include "platform/system/NotificationCenter.h"
 #include "platform/system/UserDefaults.h"
@@ -191,7 +192,9 @@ TEST_F(CaptureScreen, AFailedWriteIsShownAndTheScreenStaysOpen) {
     QPointer<CaptureViewController> screen = present(sampleCapture(true));
     ASSERT_TRUE(QDir(chosen).removeRecursively());
     AlertCatcher catcher;
-    EXPECT_EQ(screen->saveCapture(*screen->captureData, 1), CaptureViewController::SaveResult::Saved);
+    EXPECT_EQ(screen->saveCapture(*screen->captureData, 1), CaptureViewController::SaveResult::Started);
+    QPushButton* save = screen->findChild<QPushButton*>(QStringLiteral("saveBtn"));
+    EXPECT_TRUE(looptest::waitUntil([&] { return save->isEnabled(); }));
     EXPECT_TRUE(QFileInfo::exists(desktop + QStringLiteral("/20241108-083000_A_N_video_00h00m07s.jpg")));
 
     // A file where the folder was: the write fails, the user is told, the screen stays for
@@ -200,7 +203,7 @@ TEST_F(CaptureScreen, AFailedWriteIsShownAndTheScreenStaysOpen) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
     clickButton(screen->findChild<QPushButton*>(QStringLiteral("saveBtn")));
-    looptest::spinFor(100);
+    EXPECT_TRUE(looptest::waitUntil([&] { return !catcher.alerts.isEmpty(); }));
     ASSERT_FALSE(screen.isNull());
     EXPECT_TRUE(screen->isVisible());
     ASSERT_EQ(catcher.alerts.size(), 1);
@@ -221,6 +224,21 @@ TEST_F(CaptureScreen, AFailedWriteIsShownAndTheScreenStaysOpen) {
     bare->onSaveBtnTap();
     EXPECT_FALSE(bare.isNull());
     bare->onCancelBtnTap();
+}
+
+TEST_F(CaptureScreen, SaveClosesOnlyOnceTheFileIsOnTheDiskAndTheScreenLivesMeanwhile) {
+    const QString file = desktop + QStringLiteral("/20241108-083000_A_N_video_00h00m07s.jpg");
+    flushtest::FlushRecorder flushes;
+    flushes.held = DiskFlush::Kind::File;
+    QPointer<CaptureViewController> screen = present(sampleCapture(false));
+    clickButton(screen->findChild<QPushButton*>(QStringLiteral("saveBtn")));
+    // Were the flush on the main thread, nothing would get here while it is held.
+    ASSERT_TRUE(looptest::waitUntil([&] { return flushes.waiting > 0; }, 30000));
+    EXPECT_FALSE(screen.isNull());
+    EXPECT_FALSE(QFileInfo::exists(file));
+    flushes.release();
+    EXPECT_TRUE(looptest::waitUntil([&] { return screen.isNull(); }, 30000));
+    EXPECT_TRUE(QFileInfo::exists(file));
 }
 
 TEST_F(CaptureScreen, ARenamedFolderIsFoundAndStoredAgain) {

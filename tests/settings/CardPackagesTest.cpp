@@ -10,6 +10,7 @@
 #include "platform/system/HtmlDocument.h"
 #include "platform/system/Http.h"
 #include "platform/system/Localization.h"
+#include "platform/system/Unzip.h"
 #include "platform/system/UserDefaults.h"
 #include "platform/ui/Workspace.h"
 #include "settings/CardPackages.h"
@@ -472,6 +473,24 @@ TEST_F(CardPackagesTest, SpeedCamDataAndTheBoardPage) {
         EXPECT_EQ(rootNames(), c.after);
         screen->onCloseBtnTap();
     }
+}
+
+TEST_F(CardPackagesTest, AnUnpackingCutOffOnTheCardIsUndoneBeforeTheCardIsLookedAt) {
+    server.answer(kSpeedCamPath, reply(200, zipOf({{"speedcam_k.bin", "cameras"}})));
+    makeCard({QStringLiteral("ver.txt")});
+    // A run killed once it had moved its speed-camera data into place.
+    const QString cut = temp.path() + QStringLiteral("/cut.zip");
+    ASSERT_TRUE(writeZip(cut, {{"speedcam_k.bin", "half"}}));
+    UnzipOptions options;
+    options.interruptAfterRename = [](std::size_t done) { return done == 1; };
+    unzipArchive(cut, card, options);
+    ASSERT_TRUE(QFileInfo::exists(card + QStringLiteral("/speedcam_k.bin")));
+    QPointer<SettingViewController> screen = present();
+    press(*screen, false, 1, 1);
+    EXPECT_EQ(catcher.messages(), QStringList{kComplete});
+    EXPECT_EQ(readAll(card + QStringLiteral("/speedcam_k.bin")), "cameras");
+    EXPECT_EQ(rootNames(), (QStringList{"speedcam_k.bin", "ver.txt"}));
+    screen->onCloseBtnTap();
 }
 
 TEST_F(CardPackagesTest, EnglishAndJapaneseOpenTheDownloadPageAndUnconfiguredServicesDoNothing) {

@@ -2,6 +2,7 @@
 
 #include "SettingsTestSupport.h"
 
+#include "common/FlushRecorder.h"
 #include "settings/PackageUnpack.h"
 
 #include <QPointer>
@@ -24,15 +25,20 @@ TEST(PackageUnpackTest, APackageUnpacksOffTheMainThreadAndACancelLeavesNothing) 
         const char* name;
         bool cancel;
         QStringList after;
+        bool duringFlush = false;
     } cases[] = {
         {"unpacked", false, {QStringLiteral("FW.bin"), QStringLiteral("ver.txt")}},
         {"cancelled at once", true, {QStringLiteral("ver.txt")}},
+        {"cancelled during the card's flush, the screen gone", true, {QStringLiteral("ver.txt")}, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         QDir(root).removeRecursively();
         writeFile(root + QStringLiteral("/ver.txt"), "old");
         ASSERT_TRUE(writeZip(archive, {{"FW.bin", firmware}}));
+        flushtest::FlushRecorder flushes;
+        if (c.duringFlush)
+            flushes.held = DiskFlush::Kind::FileSystem;
         QList<qint64> reports;
         std::optional<UnzipResult> result;
         QPointer<PackageUnpack> unpack = new PackageUnpack(
@@ -45,8 +51,13 @@ TEST(PackageUnpackTest, APackageUnpacksOffTheMainThreadAndACancelLeavesNothing) 
         // The constructor returns while the thread works.
         EXPECT_FALSE(result);
         if (c.cancel) {
+            // Were the thread waited for here, the held flush would never end.
+            ASSERT_TRUE(!c.duringFlush || waitUntil([&] { return flushes.waiting > 0; }, 30000));
             unpack->cancel();
             EXPECT_TRUE(unpack->isFinished());
+            if (c.duringFlush)
+                delete unpack;
+            flushes.release();
         } else {
             EXPECT_TRUE(waitUntil([&] { return result.has_value(); }, 30000));
             ASSERT_TRUE(result);
@@ -54,9 +65,9 @@ TEST(PackageUnpackTest, APackageUnpacksOffTheMainThreadAndACancelLeavesNothing) 
             ASSERT_FALSE(reports.isEmpty());
             EXPECT_EQ(reports.last(), firmware.size());
         }
-        spinFor(100);
+        // A cancel returns at once; the unpacking's thread then cleans up.
+        EXPECT_TRUE(waitUntil([&] { return tree(root) == c.after; }, 30000));
         EXPECT_EQ(result.has_value(), !c.cancel);
-        EXPECT_EQ(tree(root), c.after);
         delete unpack;
     }
 }

@@ -6,6 +6,7 @@
 #include "SettingsTestSupport.h"
 
 #include "app/MainStoryboard.h"
+#include "common/FlushRecorder.h"
 #include "platform/system/FileManager.h"
 #include "platform/system/NotificationCenter.h"
 #include "settings/ProgressViewController.h"
@@ -138,6 +139,21 @@ TEST_F(UpdateScreensTest, UpdateDownloadsTheInstallerAndHandsItOn) {
     // Settings opens the settings screen over the update screen.
     update->onSettingBtnTap();
     EXPECT_NE(update->findChild<SettingViewController*>(), nullptr);
+}
+
+TEST_F(UpdateScreensTest, TheInstallerIsCompleteOnlyOnceItIsOnTheDisk) {
+    server.answer("/dl/setup.deb", reply(200, pattern(1024 * 1024)));
+    flushtest::FlushRecorder flushes;
+    flushes.held = flushes.failing = DiskFlush::Kind::File;
+    QPointer<ProgressViewController> screen = presentDownload(server.url(QStringLiteral("/dl/setup.deb")));
+    ASSERT_TRUE(waitUntil([&] { return flushes.waiting > 0; }, 30000));
+    EXPECT_FALSE(closed(screen));
+    flushes.release();
+    // A flush that fails is a failed download.
+    ASSERT_TRUE(waitUntil([&] { return closed(screen) && !catcher.alerts.isEmpty(); }, 30000));
+    EXPECT_TRUE(completions.isEmpty());
+    EXPECT_EQ(catcher.messages(), QStringList{"The file could not be written."});
+    EXPECT_TRUE(downloadedNames().isEmpty());
 }
 
 // A link standing under the installer's name is replaced by the download, and

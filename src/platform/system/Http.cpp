@@ -1,5 +1,6 @@
 #include "platform/system/Http.h"
 
+#include "platform/system/BackgroundWork.h"
 #include "platform/system/PartialFile.h"
 
 #include <algorithm>
@@ -205,13 +206,15 @@ QString HttpDownloadResponse::description() const {
 }
 
 HttpDownload::HttpDownload(const QUrl& url, const QString& destinationPath, ProgressHandler progress,
-                           Completion completion, QObject* parent)
+                           Completion completion, QObject* parent, bool durable)
     : QObject(parent), m_url(url), m_destinationPath(destinationPath), m_progress(std::move(progress)),
-      m_completion(std::move(completion)) {
+      m_completion(std::move(completion)), m_durable(durable) {
     start();
 }
 
 HttpDownload::~HttpDownload() {
+    if (m_commitCancelled)
+        *m_commitCancelled = true;
     if (m_reply) {
         m_reply->disconnect(this);
         m_reply->abort();
@@ -331,16 +334,33 @@ void HttpDownload::onFinished() {
     }
     if (!writeAvailable())
         return;
-    if (!m_file->commit()) {
-        failFile(m_file->error());
-        return;
-    }
-    HttpDownloadResponse response;
-    response.url = m_url;
-    response.statusCode = m_statusCode;
-    response.fileURL = QUrl::fromLocalFile(QFileInfo(m_destinationPath).absoluteFilePath());
-    response.receivedBytes = m_received;
-    finish(std::move(response));
+    commit();
+}
+
+void HttpDownload::commit() {
+    // Off the main thread: flushing a large file to a slow disk takes seconds.
+    m_commitCancelled = std::make_shared<std::atomic<bool>>(false);
+    std::shared_ptr<PartialFile> file(std::move(m_file));
+    BackgroundWork::run<int>(
+        [file, durable = m_durable, cancelled = m_commitCancelled] {
+            return file->commit(durable, cancelled.get()) ? 0 : file->error();
+        },
+        this,
+        [this](const int& error) {
+            // A cancel meanwhile has been reported already.
+            if (m_finished || m_failure)
+                return;
+            if (error != 0) {
+                failFile(error);
+                return;
+            }
+            HttpDownloadResponse response;
+            response.url = m_url;
+            response.statusCode = m_statusCode;
+            response.fileURL = QUrl::fromLocalFile(QFileInfo(m_destinationPath).absoluteFilePath());
+            response.receivedBytes = m_received;
+            finish(std::move(response));
+        });
 }
 
 void HttpDownload::failFile(int systemError) {
@@ -362,6 +382,8 @@ void HttpDownload::fail(HttpDownloadResponse::Failure failure, const QString& er
     }
     if (m_file)
         m_file->discard();
+    if (m_commitCancelled)
+        *m_commitCancelled = true;
     HttpDownloadResponse response;
     response.url = m_url;
     response.statusCode = m_statusCode;
@@ -400,8 +422,10 @@ void Http::request(const QUrl& url, QObject* context, std::function<void(const H
 }
 
 HttpDownload* Http::download(const QUrl& url, const QString& destinationPath, QObject* context,
-                             HttpDownload::ProgressHandler progress, HttpDownload::Completion completion) {
-    return new HttpDownload(url, destinationPath, std::move(progress), std::move(completion), context);
+                             HttpDownload::ProgressHandler progress, HttpDownload::Completion completion,
+                             bool durable) {
+    return new HttpDownload(url, destinationPath, std::move(progress), std::move(completion), context,
+                            durable);
 }
 
 void Http::setTransferTimeout(int milliseconds) {

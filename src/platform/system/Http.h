@@ -8,6 +8,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -88,8 +89,10 @@ struct HttpDownloadResponse {
 // there with a 2xx status, so that a failed or cancelled download leaves
 // neither a partial file under the destination's name nor a lost earlier file,
 // and whatever stands under the name (a file, a symbolic link) is replaced as a
-// name, never written through. Owned by its context (see Http::download):
-// destroying it cancels a running download without calling its completion.
+// name, never written through. A durable download is flushed to the disk, its
+// folder too, on a worker thread before it is reported complete. Owned by its
+// context (see Http::download): destroying it cancels a running download
+// without calling its completion.
 class HttpDownload : public QObject {
     Q_OBJECT
 
@@ -99,7 +102,7 @@ public:
 
     // Starts the download at once (prefer Http::download).
     HttpDownload(const QUrl& url, const QString& destinationPath, ProgressHandler progress,
-                 Completion completion, QObject* parent);
+                 Completion completion, QObject* parent, bool durable = true);
     ~HttpDownload() override;
 
     // Stops the download; the completion then reports Cancelled. Nothing
@@ -121,6 +124,8 @@ private:
     void failFile(int systemError);
     void finish(HttpDownloadResponse response);
     bool writeAvailable();
+    // Puts the whole body under its name on a worker thread, then reports it.
+    void commit();
 
     QUrl m_url;
     QString m_destinationPath;
@@ -128,6 +133,9 @@ private:
     Completion m_completion;
     QPointer<QNetworkReply> m_reply;
     std::unique_ptr<PartialFile> m_file;
+    bool m_durable = true;
+    // Set to stop a commit under way before the rename (a cancel, the handle destroyed).
+    std::shared_ptr<std::atomic<bool>> m_commitCancelled;
     std::optional<int> m_statusCode;
     qint64 m_received = 0;
     bool m_finished = false;
@@ -153,9 +161,12 @@ void request(const QUrl& url, QObject* context, std::function<void(const HttpRes
 
 // A GET of `url` streamed into the file at `destinationPath`, whose folder is
 // created when missing and whose earlier file is replaced on success. The
-// returned handle is a child of `context` (which must not be null).
+// returned handle is a child of `context` (which must not be null). Only a
+// `durable` download is flushed to the disk before it is complete (a file
+// deleted once it has been used needs no flush).
 HttpDownload* download(const QUrl& url, const QString& destinationPath, QObject* context,
-                       HttpDownload::ProgressHandler progress, HttpDownload::Completion completion);
+                       HttpDownload::ProgressHandler progress, HttpDownload::Completion completion,
+                       bool durable = true);
 
 // The stall limit in milliseconds (tests); 0 turns it off.
 void setTransferTimeout(int milliseconds);

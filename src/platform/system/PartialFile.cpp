@@ -1,5 +1,6 @@
 #include "platform/system/PartialFile.h"
 
+#include "platform/system/DiskFlush.h"
 #include "platform/system/FileSystemRepresentation.h"
 
 #include <QRandomGenerator>
@@ -61,6 +62,13 @@ PartialFile::~PartialFile() {
     discard();
 }
 
+PartialFile::PartialFile(PartialFile&& other) noexcept
+    : m_path(std::move(other.m_path)), m_temporary(std::move(other.m_temporary)), m_handle(other.m_handle),
+      m_error(other.m_error), m_written(other.m_written), m_writeBackFrom(other.m_writeBackFrom) {
+    other.m_temporary.clear();
+    other.m_handle = -1;
+}
+
 QString PartialFile::temporaryPath() const {
     return platform::stringWithFileSystemRepresentation(m_temporary);
 }
@@ -89,23 +97,31 @@ bool PartialFile::write(const QByteArray& data) {
     return true;
 }
 
-bool PartialFile::commit(bool flush) {
+bool PartialFile::commit(bool durable, const std::atomic<bool>* cancelled) {
     if (!isOpen())
         return false;
-    if (flush && ::fsync(m_handle) != 0 && errno != EINVAL) {
-        m_error = errno;
-        discard();
-        return false;
-    }
-    if (::rename(m_temporary.constData(), m_path.constData()) != 0) {
-        m_error = errno == ENOTEMPTY || errno == EEXIST ? EISDIR : errno;
+    int error = durable ? DiskFlush::flush(DiskFlush::Kind::File, m_handle, m_temporary) : 0;
+    if (error == 0 && cancelled && cancelled->load())
+        error = ECANCELED;
+    if (error == 0 && ::rename(m_temporary.constData(), m_path.constData()) != 0)
+        error = errno == ENOTEMPTY || errno == EEXIST ? EISDIR : errno;
+    if (error != 0) {
+        m_error = error;
         discard();
         return false;
     }
     m_temporary.clear();
     ::close(m_handle);
     m_handle = -1;
-    return true;
+    if (!durable)
+        return true;
+    // The rename itself is on the disk only once its folder is.
+    const qsizetype slash = m_path.lastIndexOf('/');
+    error = DiskFlush::flushPath(DiskFlush::Kind::Folder, slash > 0    ? m_path.left(slash)
+                                                          : slash == 0 ? "/"
+                                                                       : ".");
+    m_error = error;
+    return error == 0;
 }
 
 void PartialFile::discard() {

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <atomic>
+
 // A file that appears under its name only when complete. It is written under
 // a hidden temporary name in the same folder, held locked by this process, and
 // renamed onto its name in one step: a crash, a full disk or a failed writer
@@ -19,6 +21,8 @@ public:
     ~PartialFile();
     PartialFile(const PartialFile&) = delete;
     PartialFile& operator=(const PartialFile&) = delete;
+    // Takes over `other`'s temporary file (to commit it on another thread); `other` is left empty.
+    PartialFile(PartialFile&& other) noexcept;
 
     bool isOpen() const { return m_handle >= 0; }
     int error() const { return m_error; }
@@ -29,11 +33,17 @@ public:
     // each few megabytes written is started at once (commit's flush of a large
     // file then has little left to wait for).
     bool write(const QByteArray& data);
-    // Renames the temporary file onto the name, first flushing it to the disk
-    // when `flush` is set (a power cut then leaves the old file or the new).
-    // False, the temporary file removed and error() set, when either fails
-    // (a folder under the name: EISDIR).
-    bool commit(bool flush = true);
+    // Renames the temporary file onto the name. With `durable` its data is
+    // flushed to the disk first and the folder after the rename (DiskFlush), so
+    // that a power cut or a pulled card leaves the old file or the whole new
+    // one under the name, never an empty one or none: that can take seconds,
+    // never call it so on the main thread. `cancelled`, when it is set by the
+    // time the data is flushed, removes the file instead (ECANCELED). False
+    // with error() set when anything fails (a folder under the name: EISDIR);
+    // the temporary file is removed, unless only the flush of the folder
+    // failed: the file then stands under its name, but is not known to be on
+    // the disk.
+    bool commit(bool durable = true, const std::atomic<bool>* cancelled = nullptr);
     // Removes the temporary file.
     void discard();
 

@@ -1,5 +1,6 @@
 #include "platform/system/Unzip.h"
 
+#include "platform/system/DiskFlush.h"
 #include "platform/system/PartialFile.h"
 
 #include <QFile>
@@ -35,18 +36,30 @@ struct Entry {
     mode_t mode = 0644;
 };
 
-// One rename done while moving the entries into place, undone in reverse order on failure.
+// One rename of the move phase, undone in reverse order on failure.
 struct Rename {
     std::string from;
     std::string to;
+    std::string target; // the item of the folder it concerns, for messages
 };
 
 // What the move phase does for one item of the temporary tree.
 struct Move {
+    std::string relative; // below the folder and below the temporary tree, from "/"
     std::string from;
     std::string to;
     bool replaces = false; // a file (or link) of that name is there and is kept aside first
 };
+
+// The record of the planned moves in the temporary folder: the header, then one
+// entry per move ("R" when it replaces, else "N", then its path below the folder), then
+// the end mark, each ended by a NUL (which no name holds). Written and flushed
+// before the first rename, removed (and that flushed) once the moves are on the disk.
+constexpr char kJournalName[] = "journal";
+constexpr char kJournalHeader[] = "kavrin-unpack-journal 1";
+constexpr char kJournalEnd[] = "end";
+// More than a journal of ours can hold.
+constexpr off_t kJournalLimit = 64 * 1024 * 1024;
 
 struct ArchiveCloser {
     void operator()(zip_t* archive) const { zip_discard(archive); }
@@ -106,12 +119,145 @@ void removeTree(const std::string& path) {
     std::filesystem::remove_all(std::filesystem::path(path), ignored);
 }
 
+bool exists(const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0;
+}
+
+// Writes all of `data`; false with errno set when that fails.
+bool writeAll(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t count = ::write(fd, data, size);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0) {
+            errno = count < 0 ? errno : ENOSPC;
+            return false;
+        }
+        data += count;
+        size -= std::size_t(count);
+    }
+    return true;
+}
+
+// The moves a journal in `temporary` records (relative path, whether it replaces);
+// none when it is missing or incomplete: the run then stopped before its first rename.
+std::optional<std::vector<std::pair<std::string, bool>>> readJournal(const std::string& temporary) {
+    const int fd =
+        ::open((temporary + '/' + kJournalName).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return std::nullopt;
+    std::string text;
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= kJournalLimit) {
+        text.resize(std::size_t(info.st_size));
+        std::size_t done = 0;
+        while (done < text.size()) {
+            const ssize_t count = ::read(fd, text.data() + done, text.size() - done);
+            if (count < 0 && errno == EINTR)
+                continue;
+            if (count <= 0)
+                break;
+            done += std::size_t(count);
+        }
+        text.resize(done);
+    }
+    ::close(fd);
+    std::vector<std::string> records;
+    for (std::size_t start = 0, end; (end = text.find('\0', start)) != std::string::npos; start = end + 1)
+        records.push_back(text.substr(start, end - start));
+    if (records.size() < 2 || records.front() != kJournalHeader || records.back() != kJournalEnd ||
+        text.back() != '\0')
+        return std::nullopt;
+    std::vector<std::pair<std::string, bool>> moves;
+    for (std::size_t i = 1; i + 1 < records.size(); ++i) {
+        const std::string& record = records[i];
+        if (record.size() < 2 || (record[0] != 'R' && record[0] != 'N'))
+            return std::nullopt;
+        moves.emplace_back(record.substr(1), record[0] == 'R');
+    }
+    return moves;
+}
+
+// Whether every folder on the way from `base` to the item is a folder, not a link.
+bool throughFoldersOnly(const std::string& base, const std::vector<std::string>& components) {
+    for (std::size_t i = 1; i < components.size(); ++i) {
+        struct stat info {};
+        if (::lstat(join(base, components, i).c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+            return false;
+    }
+    return true;
+}
+
+// Puts back, newest first, what the run whose temporary folder is `temporary` had
+// moved into `root` by the time it was cut off, as its journal records it: an item no
+// longer in the temporary tree goes back there, a kept original back to its name.
+// 0, or the errno of what could not be put back; `journal` tells whether there was one.
+int undoJournal(const std::string& root, const std::string& temporary, bool& journal) {
+    const auto moves = readJournal(temporary);
+    journal = moves.has_value();
+    for (std::size_t i = moves ? moves->size() : 0; i-- > 0;) {
+        const auto components = safeComponents((*moves)[i].first);
+        // A name that leads elsewhere, or into the player's own folders, was never one of the moves.
+        if (!components || components->empty() ||
+            std::any_of(components->begin(), components->end(), isReservedName) ||
+            !throughFoldersOnly(root, *components) || !throughFoldersOnly(temporary + "/new", *components))
+            continue;
+        const std::string target = join(root, *components, components->size());
+        const std::string source = join(temporary + "/new", *components, components->size());
+        const std::string kept = temporary + "/old/" + std::to_string(i);
+        if (!exists(source) && exists(target) && ::rename(target.c_str(), source.c_str()) != 0)
+            return errno;
+        if ((*moves)[i].second && exists(kept)) {
+            if (exists(target))
+                return EEXIST;
+            if (::rename(kept.c_str(), target.c_str()) != 0)
+                return errno;
+        }
+    }
+    return 0;
+}
+
+// Recovers the temporary folders that interrupted runs left in `root` (undoJournal),
+// flushes what was put back, then removes them. 0, or the errno of a failure (the
+// folder of a run that could not be undone stays).
+int recoverLeftovers(const std::string& root) {
+    std::vector<std::string> leftovers;
+    if (DIR* folder = ::opendir(root.c_str())) {
+        while (const dirent* item = ::readdir(folder)) {
+            const std::string name = item->d_name;
+            struct stat info {};
+            if (name.rfind(kUnzipTemporaryPrefix, 0) == 0 &&
+                ::lstat((root + '/' + name).c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+                leftovers.push_back(root + '/' + name);
+        }
+        ::closedir(folder);
+    }
+    bool undone = false;
+    for (const std::string& leftover : leftovers) {
+        bool journal = false;
+        if (const int error = undoJournal(root, leftover, journal))
+            return error;
+        undone = undone || journal;
+    }
+    // What was put back is on the disk before the journals that could put it back go.
+    if (undone) {
+        if (const int error =
+                DiskFlush::flushPath(DiskFlush::Kind::FileSystem, QByteArray::fromStdString(root)))
+            return error;
+    }
+    for (const std::string& leftover : leftovers)
+        removeTree(leftover);
+    return 0;
+}
+
 class Unpacker {
 public:
     Unpacker(std::string root, const UnzipOptions& options) : m_root(std::move(root)), m_options(options) {}
 
     ~Unpacker() {
-        if (!m_temporary.empty())
+        // Kept when its journal must undo moves on the next run.
+        if (!m_temporary.empty() && !m_keep)
             removeTree(m_temporary);
     }
 
@@ -262,19 +408,10 @@ private:
     }
 
     bool makeTemporaryFolder() {
-        // Folders left by an interrupted run go first.
-        if (DIR* folder = ::opendir(m_root.c_str())) {
-            std::vector<std::string> leftovers;
-            while (const dirent* item = ::readdir(folder)) {
-                const std::string name = item->d_name;
-                struct stat info {};
-                if (name.rfind(kUnzipTemporaryPrefix, 0) == 0 &&
-                    ::lstat((m_root + '/' + name).c_str(), &info) == 0 && S_ISDIR(info.st_mode))
-                    leftovers.push_back(m_root + '/' + name);
-            }
-            ::closedir(folder);
-            for (const std::string& leftover : leftovers)
-                removeTree(leftover);
+        // What an interrupted run left goes first, its moves undone.
+        if (const int error = recoverLeftovers(m_root)) {
+            errno = error;
+            return failErrno(m_root, "holds an earlier unpacking that cannot be undone");
         }
         std::string pattern = m_root + '/' + kUnzipTemporaryPrefix + "XXXXXX";
         if (!::mkdtemp(pattern.data()))
@@ -352,18 +489,8 @@ private:
                 return fail(Failure::Damaged, 0,
                             QStringLiteral("The archive's entry \"%1\" is larger than it says.")
                                 .arg(text(entry.name)));
-            const char* data = m_buffer.get();
-            std::size_t left = std::size_t(read);
-            while (left > 0) {
-                const ssize_t count = ::write(fd, data, left);
-                if (count < 0) {
-                    if (errno == EINTR)
-                        continue;
-                    return failErrno(path, "cannot be written");
-                }
-                data += count;
-                left -= std::size_t(count);
-            }
+            if (!writeAll(fd, m_buffer.get(), std::size_t(read)))
+                return failErrno(path, "cannot be written");
             m_written += read;
             if (m_options.progress)
                 m_options.progress(m_written, m_total);
@@ -400,7 +527,7 @@ private:
             if (::lstat(target.c_str(), &targetInfo) != 0) {
                 if (errno != ENOENT)
                     return failErrno(target, "cannot be read");
-                moves.push_back({source, target, false});
+                moves.push_back({relative + '/' + name, source, target, false});
                 continue;
             }
             const bool sourceIsFolder = S_ISDIR(sourceInfo.st_mode);
@@ -426,33 +553,89 @@ private:
                 return fail(Failure::Unsafe, 0,
                             QStringLiteral("The archive's entry \"%1\" would replace the archive.")
                                 .arg(text(target)));
-            moves.push_back({source, target, true});
+            moves.push_back({relative + '/' + name, source, target, true});
         }
         return true;
     }
 
     bool moveIntoPlace(const std::vector<Move>& moves) {
-        std::vector<Rename> done;
+        if (cancelled())
+            return fail(Failure::Cancelled, 0, QStringLiteral("The unpacking was cancelled."));
+        std::vector<Rename> renames;
         for (std::size_t i = 0; i < moves.size(); ++i) {
-            const Move& move = moves[i];
-            if (move.replaces) {
-                const std::string kept = m_old + '/' + std::to_string(i);
-                if (::rename(move.to.c_str(), kept.c_str()) != 0)
-                    return undo(done, move.to);
-                done.push_back({move.to, kept});
-            }
-            if (::rename(move.from.c_str(), move.to.c_str()) != 0)
-                return undo(done, move.to);
-            done.push_back({move.from, move.to});
+            if (moves[i].replaces)
+                renames.push_back({moves[i].to, m_old + '/' + std::to_string(i), moves[i].to});
+            renames.push_back({moves[i].from, moves[i].to, moves[i].to});
         }
-        return true;
+        if (!writeJournal(moves))
+            return false;
+        for (std::size_t done = 0; done < renames.size();) {
+            if (::rename(renames[done].from.c_str(), renames[done].to.c_str()) != 0) {
+                failErrno(renames[done].target, "cannot be replaced");
+                return undo(renames, done);
+            }
+            ++done;
+            if (m_options.interruptAfterRename && m_options.interruptAfterRename(done)) {
+                m_keep = true;
+                return fail(Failure::Cancelled, 0, QStringLiteral("The unpacking was interrupted."));
+            }
+        }
+        // The files are on the card before the unpacking is called complete: one flush of its
+        // file system after the last rename. A cancel that came meanwhile still puts the old
+        // files back.
+        int error = DiskFlush::flushPath(DiskFlush::Kind::FileSystem, QByteArray::fromStdString(m_root));
+        if (error == 0 && !cancelled()) {
+            // A later run must not undo this one: the journal goes, and that is on the disk too.
+            const std::string journal = m_temporary + '/' + kJournalName;
+            error =
+                ::unlink(journal.c_str()) == 0
+                    ? DiskFlush::flushPath(DiskFlush::Kind::Folder, QByteArray::fromStdString(m_temporary))
+                    : errno;
+            if (error == 0)
+                return true;
+        }
+        if (error == 0)
+            fail(Failure::Cancelled, 0, QStringLiteral("The unpacking was cancelled."));
+        errno = error;
+        failErrno(m_root, "cannot be written");
+        return undo(renames, renames.size());
     }
 
-    // Puts back every rename done so far, newest first; fails with the error of `path`.
-    bool undo(const std::vector<Rename>& done, const std::string& path) {
-        failErrno(path, "cannot be replaced");
-        for (auto it = done.rbegin(); it != done.rend(); ++it)
-            ::rename(it->to.c_str(), it->from.c_str());
+    // Records the moves on the disk (see kJournalName): the file, its name in the temporary
+    // folder and that folder's name in the folder.
+    bool writeJournal(const std::vector<Move>& moves) {
+        std::string text = std::string(kJournalHeader) + '\0';
+        for (const Move& move : moves)
+            text += (move.replaces ? 'R' : 'N') + move.relative.substr(1) + '\0';
+        text += std::string(kJournalEnd) + '\0';
+        const std::string path = m_temporary + '/' + kJournalName;
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0)
+            return failErrno(path, "cannot be created");
+        int error = writeAll(fd, text.data(), text.size())
+                        ? DiskFlush::flush(DiskFlush::Kind::File, fd, QByteArray::fromStdString(path))
+                        : errno;
+        ::close(fd);
+        for (const std::string* folder : {&m_temporary, &m_root}) {
+            if (error == 0)
+                error = DiskFlush::flushPath(DiskFlush::Kind::Folder, QByteArray::fromStdString(*folder));
+        }
+        errno = error;
+        return error == 0 || failErrno(path, "cannot be written");
+    }
+
+    // Puts back the first `count` renames, newest first, and flushes that. Whatever is
+    // not back stays recorded in the journal for the next run. Always false.
+    bool undo(const std::vector<Rename>& renames, std::size_t count) {
+        for (std::size_t i = count; i-- > 0;) {
+            if (::rename(renames[i].to.c_str(), renames[i].from.c_str()) != 0) {
+                m_keep = true;
+                return false;
+            }
+        }
+        if (count > 0 &&
+            DiskFlush::flushPath(DiskFlush::Kind::FileSystem, QByteArray::fromStdString(m_root)) != 0)
+            m_keep = true;
         return false;
     }
 
@@ -467,6 +650,7 @@ private:
     qint64 m_total = 0;
     qint64 m_written = 0;
     std::unique_ptr<char[]> m_buffer;
+    bool m_keep = false;
 };
 
 } // namespace
@@ -493,6 +677,15 @@ UnzipResult unzipArchive(const QString& archivePath, const QString& folder, cons
     if (!unpacker.run(QFile::encodeName(archivePath).toStdString()))
         return unpacker.result;
     return result;
+}
+
+int unzipRecover(const QString& folder) {
+    char resolved[PATH_MAX];
+    if (folder.isEmpty())
+        return ENOENT;
+    if (!::realpath(QFile::encodeName(folder).constData(), resolved))
+        return errno;
+    return recoverLeftovers(resolved);
 }
 
 bool unzipItem(const QUrl& archive, const QUrl& folder, QString* error) {

@@ -4,6 +4,7 @@
 #include <QUrl>
 
 #include <atomic>
+#include <cstddef>
 #include <functional>
 
 // Unpacking a zip archive into a folder, all or nothing. Every entry is first
@@ -21,6 +22,12 @@
 // in the folder's file system or the cap. An entry that names the folder
 // itself ("./") is skipped. An entry is never moved over a folder, and a
 // folder never into a link.
+//
+// The moves are recorded in the temporary folder and flushed to the disk
+// before the first of them, so that a run cut off during its moves (a kill, a
+// power cut) is undone by the next one before anything else; after the last
+// move the folder's file system is flushed, and only then is the unpacking
+// complete. A failure or a cancel found there puts the old files back.
 
 struct UnzipOptions {
     // The largest total of the entries' unpacked sizes accepted.
@@ -29,6 +36,9 @@ struct UnzipOptions {
     std::function<void(qint64 written, qint64 total)> progress;
     // When set (from any thread) the unpacking stops and fails as Cancelled.
     const std::atomic<bool>* cancelled = nullptr;
+    // Tests: asked after each rename that moves the files into place, with the number
+    // done; true stops the unpacking there as a kill would, leaving everything as it is.
+    std::function<bool(std::size_t renamesDone)> interruptAfterRename;
 };
 
 struct UnzipResult {
@@ -57,6 +67,13 @@ UnzipResult unzipArchive(const QString& archivePath, const QString& folder, cons
 // The same with file URLs: false with the reason in `error` on failure.
 bool unzipItem(const QUrl& archive, const QUrl& folder, QString* error = nullptr);
 
+// Puts `folder` back as it was before an unpacking into it that was cut off
+// during its moves, and removes the temporary folders that interrupted runs
+// left there; unzipArchive does this first. 0, or the errno of what could not
+// be put back (its temporary folder then stays for the next try). It waits
+// for the disk: not on the main thread.
+int unzipRecover(const QString& folder);
+
 // The name prefix of the temporary folders; one left by an interrupted run is
-// removed by the next unpacking into the same folder.
+// recovered (unzipRecover) by the next unpacking into the same folder.
 inline constexpr char kUnzipTemporaryPrefix[] = ".kavrin-unpack-";

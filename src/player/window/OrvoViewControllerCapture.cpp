@@ -287,10 +287,12 @@ void OrvoViewController::saveCaptureImage(const QImage& image, const QString& na
         if (const std::optional<QUrl> url = resolveBookmark(*bookmark, key))
             folder = url->toLocalFile();
     }
-    const CaptureImageSaver::Result result =
-        CaptureImageSaver::save(image, name, width, height, isMono, folder);
-    if (!result.ok)
-        CaptureImageSaver::alertFailure(result);
+    // Written and flushed off the main thread; a failure is told even when this player has gone.
+    CaptureImageSaver::saveInBackground(image, name, width, height, isMono, folder, nullptr,
+                                        [](const CaptureImageSaver::Result& result) {
+                                            if (!result.ok)
+                                                CaptureImageSaver::alertFailure(result);
+                                        });
 }
 
 void OrvoViewController::rightMouseDown(const QPointF& windowPos) {
