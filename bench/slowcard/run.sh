@@ -44,6 +44,12 @@ seek_interval=${SEEK_INTERVAL:-1}
 settle=${SETTLE_SECONDS:-10}
 ping_ms=${PING_MS:-20}
 language=${UI_LANGUAGE:-ko}
+for step in $steps; do
+  case "$step" in
+  open | avi | dense | long) ;;
+  *) echo "slowcard: unknown step $step (open, avi, dense, long)" >&2; exit 2 ;;
+  esac
+done
 
 log_build="${TMPDIR:-/tmp}/kavrin-slowcard-build.log"
 cmake --build "$build" --target kavrin-player kavrin-samplegen kavrin-demo-bookmark slowcard-fuse slowcard-ping \
@@ -474,12 +480,7 @@ step_long() {
 memory_rows=()
 make_cards
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
-for step in $steps; do
-  case "$step" in
-  open | avi | dense | long) "step_$step" ;;
-  *) fail "unknown step $step (open, avi, dense, long)" ;;
-  esac
-done
+for step in $steps; do "step_$step"; done
 
 printf '\nslow card: a FUSE pass-through at %s MB/s, page cache dropped before each run; interface %s;\n' \
   "$(megabytes "$rate")" "$language"
