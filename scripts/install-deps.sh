@@ -18,6 +18,8 @@ packages=(
   libxml2-dev libzip-dev
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool
+  # the slow-card benchmark's throttled reader (a FUSE pass-through) and its window pinger (xcb)
+  fuse3 libfuse3-dev libxcb1-dev
   # the download benchmark's peers and its local server
   curl unzip python3 bc
   libclang-rt-14-dev clang clang-format

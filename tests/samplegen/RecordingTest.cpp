@@ -211,6 +211,19 @@ TEST(RecordingSamples, DataSamplesFollowTheSampleLayout) {
     EXPECT_NEAR(std::atof(duration.c_str()), 2.5, 0.1);
 }
 
+TEST(RecordingSamples, DenseTrackOfAThousandSamplesASecond) {
+    ScratchDir dir("dense");
+    const std::string path = dir.file("d.mp4");
+    RecordingOptions o = smallOptions(Layout::DataTrack);
+    o.samplesPerSecond = 1000;
+    o.seconds = 2;
+    EXPECT_EQ(writeRecording(path, o).fixes.size(), 2000u);
+    int frames = 0;
+    EXPECT_EQ(readDataTrack(path, &frames).size(), 2000u);
+    o.samplesPerSecond = 1001;
+    EXPECT_THROW(makeDrive(o), SampleGenError);
+}
+
 TEST(RecordingSamples, AviPositionsInNmeaForm) {
     ScratchDir dir("nmea");
     const std::string path = dir.file("d.avi");

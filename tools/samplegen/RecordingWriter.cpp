@@ -19,8 +19,10 @@ void RecordingWriter::validate(const RecordingOptions& o) {
         fail("fps must be 1 to 60");
     if (o.videoStreams < 1 || o.videoStreams > 2 || (o.videoStreams == 2 && o.layout != Layout::Avi))
         fail("two video streams only in the AVI layout");
-    if (!(o.samplesPerSecond >= 0.1 && o.samplesPerSecond <= 30))
-        fail("samples per second must be 0.1 to 30");
+    // Up to 1,000 a second: the dense tracks of the benchmarks (a data track's sample lasts whole
+    // milliseconds, so rates above 30 should divide 1,000).
+    if (!(o.samplesPerSecond >= 0.1 && o.samplesPerSecond <= 1000))
+        fail("samples per second must be 0.1 to 1000");
     if (!(std::fabs(o.startLat) < 85 && std::fabs(o.startLng) < 180))
         fail("start position out of range");
 }

@@ -78,7 +78,7 @@ struct RecordingOptions {
     int videoStreams = 1;        // 1 or 2; 2 (short-form recording) only with Layout::Avi
     bool audio = true;           // an AAC (MP4) or PCM (AVI) sound track
     Look look = Look::Front;     // picture of the first video stream (a second one uses Look::Rear)
-    double samplesPerSecond = 1; // metadata samples per second, 0.1 .. 30
+    double samplesPerSecond = 1; // metadata samples per second, 0.1 .. 1000
     double startLat = 37.5665;   // start of the drive, decimal degrees (default: central Seoul)
     double startLng = 126.9780;
     unsigned seed = 1;             // same seed and options -> same drive
