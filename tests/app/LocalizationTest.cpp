@@ -8,6 +8,8 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QMessageBox>
@@ -28,6 +30,8 @@ struct SeenAlert {
     QString message;
     QStringList buttons;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QString windowTitle;
+    int width = 0;
     bool seen = false;
 };
 
@@ -40,6 +44,8 @@ void answerNextAlert(SeenAlert& seen) {
         seen.title = box->text();
         seen.message = box->informativeText();
         seen.icon = box->icon();
+        seen.windowTitle = box->windowTitle();
+        seen.width = box->width();
         for (QAbstractButton* button : box->buttons())
             seen.buttons.append(button->text());
         box->buttons().first()->click();
@@ -134,19 +140,40 @@ TEST_F(LocalizationTest, TheToolkitsOwnDialogsSpeakTheChosenLanguage) {
     }
 }
 
-TEST_F(LocalizationTest, AlertTranslatesTitleAndMessageButNotTheButton) {
-    if (!hasTable("ko"))
+// The button says OK as every other of the language does (the help screen's "OK"); the box is
+// wide enough for the title the desktop shows, the application's name added, beside its buttons.
+TEST_F(LocalizationTest, AlertsTranslateTitleMessageAndButtonAndKeepTheirWindowTitleWhole) {
+    if (!hasTable("ko") || !hasTable("ja"))
         GTEST_SKIP() << "string tables not built";
-    ASSERT_TRUE(setLocalizationLanguage("ko"));
-    SeenAlert seen;
-    answerNextAlert(seen);
-    showAlert("Video Playback Error", "ffmpeg path : nil");
-    ASSERT_TRUE(seen.seen);
-    EXPECT_EQ(seen.title, localized("Video Playback Error"));
-    EXPECT_NE(seen.title, "Video Playback Error");
-    EXPECT_EQ(seen.message, "ffmpeg path : nil");
-    EXPECT_EQ(seen.buttons, QStringList{"OK"});
-    EXPECT_EQ(seen.icon, QMessageBox::Warning);
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Kavrin Player"));
+    const struct {
+        const char* language;
+        QString button;
+    } cases[] = {{"ko", QStringLiteral("확인")}, {"ja", QStringLiteral("OK")}, {"en", QStringLiteral("OK")}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        ASSERT_TRUE(setLocalizationLanguage(c.language));
+        SeenAlert seen;
+        answerNextAlert(seen);
+        showAlert("Video Playback Error", "ffmpeg path : nil");
+        ASSERT_TRUE(seen.seen);
+        EXPECT_EQ(seen.title, localized("Video Playback Error"));
+        EXPECT_EQ(seen.message, "ffmpeg path : nil");
+        EXPECT_EQ(seen.buttons, QStringList{c.button});
+        EXPECT_EQ(seen.icon, QMessageBox::Warning);
+
+        SeenAlert notice;
+        answerNextAlert(notice);
+        showNotice("The Language has changed.", "Please restart Kavrin Player");
+        ASSERT_TRUE(notice.seen);
+        EXPECT_EQ(notice.buttons, QStringList{c.button});
+        EXPECT_EQ(notice.icon, QMessageBox::Information);
+        QFont bold = QApplication::font();
+        bold.setBold(true);
+        const QString shown = notice.windowTitle + QStringLiteral(" \u2014 Kavrin Player");
+        EXPECT_GE(notice.width, QFontMetrics(bold).horizontalAdvance(shown) + 100) << shown.toStdString();
+    }
+    QGuiApplication::setApplicationDisplayName(QString());
 }
 
 TEST_F(LocalizationTest, AlertShowsUnknownTextsAsTheyAre) {

@@ -475,6 +475,40 @@ TEST_F(RecordingTableTest, CardTextsShowAsPlainTextAndElidedCellsTellTheirWholeT
     QToolTip::hideText();
 }
 
+// With nothing loaded the map shows its picture alone: no recording is there to lack GPS.
+TEST_F(RecordingTableTest, WithNothingLoadedTheMapSaysNothingAboutGps) {
+    const auto messageShown = [&] {
+        return player->mapFirstLabel->isVisibleTo(player.get()) ||
+               player->mapSecondLabel->isVisibleTo(player.get());
+    };
+    EXPECT_FALSE(messageShown()) << "a folder opened, nothing played";
+    doubleClickRow(0);
+    ASSERT_EQ(playState, 1);
+    player->tableSortingMenu->setCurrentIndex(2); // a kind: the filter stops playback
+    player->onTableSortMenuTap();
+    ASSERT_EQ(playState, 0);
+    EXPECT_FALSE(messageShown()) << "after the kind filter";
+    QTemporaryDir empty;
+    player->openFileVolume(QUrl::fromLocalFile(empty.path()));
+    ASSERT_TRUE(waitUntil([] { return recordingList.isEmpty(); }));
+    EXPECT_FALSE(messageShown()) << "after an empty folder";
+    EXPECT_TRUE(player->mapDefaultImg->isVisibleTo(player.get()));
+}
+
+// A "ver.txt" far larger than any camera writes: the header keeps the model whole and elides
+// the version inside the window, at the smallest size the window takes.
+TEST_F(RecordingTableTest, AHugeVersionIsElidedInsideTheHeader) {
+    player->resize(player->minimumSizeHint().expandedTo(QSize(1000, 600)));
+    player->show();
+    writeFile(card + QStringLiteral("/ver.txt"), "Model=KV-1000\nVersion=" + QByteArray(1 << 20, '7') + "\n");
+    player->openFileVolume(QUrl::fromLocalFile(card));
+    ASSERT_TRUE(waitUntil([&] { return player->versionTxt->text().size() > 1000; }));
+    QCoreApplication::processEvents();
+    const QRect version(player->versionTxt->mapTo(player.get(), QPoint(0, 0)), player->versionTxt->size());
+    EXPECT_TRUE(player->rect().contains(version)) << version.x() << "+" << version.width();
+    EXPECT_GE(player->modelText->width(), player->modelText->fontMetrics().horizontalAdvance("KV-1000"));
+}
+
 TEST(RecordingTableSizeTest, FiveThousandRecordingsReloadAndScrollSmoothly) {
     resetPlayerState();
     OrvoViewController player;
