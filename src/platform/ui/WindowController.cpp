@@ -47,6 +47,8 @@ WindowController::WindowController(QObject* parent) : QObject(parent), m_window(
     m_liveResizeTimer.setSingleShot(true);
     m_liveResizeTimer.setInterval(kLiveResizeSettleMs);
     connect(&m_liveResizeTimer, &QTimer::timeout, this, [this] { windowDidEndLiveResize(); });
+    m_frameTimer.setInterval(kFrameCheckMs);
+    connect(&m_frameTimer, &QTimer::timeout, this, &WindowController::fitFrameOnScreen);
     m_settleTimer.setSingleShot(true);
     m_settleTimer.setInterval(kStateReportWindowMs);
     connect(&m_settleTimer, &QTimer::timeout, this, &WindowController::settleWindowState);
@@ -94,11 +96,9 @@ void WindowController::showWindow() {
     m_window->activateWindow();
     // The desktop puts its frame around the window only once it is shown: until then the
     // frame is not known, and a window as large as the screen would have its title bar off it.
-    if (QWindow* handle = m_window->windowHandle(); first && handle) {
-        m_awaitingFrame = true;
-        handle->installEventFilter(this);
-        QTimer::singleShot(kFrameWaitMs, this, [this] { stopWaitingForFrame(); });
-        fitFrameOnScreen();
+    if (first) {
+        m_frameChecks = 0;
+        m_frameTimer.start();
     }
 }
 
@@ -125,21 +125,22 @@ QRect WindowController::placement(const QRect& area, const QMargins& frame, cons
 
 void WindowController::fitFrameOnScreen() {
     QWindow* handle = m_window ? m_window->windowHandle() : nullptr;
-    if (!m_awaitingFrame || !handle || m_fullScreen || m_miniaturized)
+    // Counted in turns of the event loop, not in time: a start-up that keeps the loop busy
+    // does not use the wait up.
+    if (!handle || m_fullScreen || m_miniaturized || ++m_frameChecks > kFrameChecks) {
+        m_frameTimer.stop();
         return;
-    if (handle->frameMargins().isNull())
+    }
+    const QMargins frame = handle->frameMargins();
+    if (frame.isNull())
         return; // not framed yet (or never, without a window manager)
-    stopWaitingForFrame();
+    m_frameTimer.stop();
     const QScreen* screen = m_window->screen();
-    if (screen && !screen->availableGeometry().contains(m_window->frameGeometry()))
-        placeOnScreen();
-}
-
-void WindowController::stopWaitingForFrame() {
-    if (!std::exchange(m_awaitingFrame, false))
+    if (!screen)
         return;
-    if (m_window && m_window->windowHandle())
-        m_window->windowHandle()->removeEventFilter(this);
+    const QRect placed =
+        placement(screen->availableGeometry(), frame, m_window->size(), m_window->minimumSize());
+    m_window->setGeometry(placed);
 }
 
 void WindowController::setContentViewController(ViewController* controller) {
@@ -254,10 +255,6 @@ bool WindowController::eventFilter(QObject* watched, QEvent* event) {
     // Only these events matter; the others also arrive while the window is being
     // destroyed, when it must not be looked at as a window any more.
     const QEvent::Type type = event->type();
-    if (m_awaitingFrame && type == QEvent::Expose && m_window && watched == m_window->windowHandle()) {
-        fitFrameOnScreen();
-        return QObject::eventFilter(watched, event);
-    }
     if (type != QEvent::Close && type != QEvent::Resize && type != QEvent::WindowStateChange)
         return QObject::eventFilter(watched, event);
     if (watched != m_window)

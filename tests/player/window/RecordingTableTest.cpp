@@ -6,6 +6,7 @@
 #include "common/FolderOpenTestCard.h"
 
 #include "controls/DefaultImgBtnCell.h"
+#include "controls/ElidedLabel.h"
 #include "controls/OrvoPopupBtnCell.h"
 #include "controls/OrvoTableRowView.h"
 #include "controls/OrvoVerticalAlignText.h"
@@ -507,6 +508,11 @@ TEST_F(RecordingTableTest, AHugeVersionIsElidedInsideTheHeader) {
     const QRect version(player->versionTxt->mapTo(player.get(), QPoint(0, 0)), player->versionTxt->size());
     EXPECT_TRUE(player->rect().contains(version)) << version.x() << "+" << version.width();
     EXPECT_GE(player->modelText->width(), player->modelText->fontMetrics().horizontalAdvance("KV-1000"));
+    // What does not fit is left out in the middle, with "…", not cut at the edge.
+    const QString shown = qobject_cast<ElidedLabel*>(player->versionTxt.data())->shownText();
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("777")) && shown.contains(QChar(0x2026)))
+        << shown.toStdString();
+    EXPECT_LE(player->versionTxt->fontMetrics().horizontalAdvance(shown), player->versionTxt->width());
 }
 
 TEST(RecordingTableSizeTest, FiveThousandRecordingsReloadAndScrollSmoothly) {
