@@ -61,10 +61,6 @@ void alertCaptureFailure(const char* what, const QString& detail) {
     showAlert(QString::fromLatin1(kCaptureFailed), message);
 }
 
-} // namespace
-
-namespace {
-
 // One channel's picture source: its asset and where its player counts from.
 struct FrameSource {
     std::shared_ptr<Asset> asset;
