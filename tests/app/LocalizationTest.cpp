@@ -140,38 +140,28 @@ TEST_F(LocalizationTest, TheToolkitsOwnDialogsSpeakTheChosenLanguage) {
     }
 }
 
-// The button says OK as every other of the language does (the help screen's "OK"); the box is
-// wide enough for the title the desktop shows, the application's name added, beside its buttons.
-TEST_F(LocalizationTest, AlertsTranslateTitleMessageAndButtonAndKeepTheirWindowTitleWhole) {
+// The button's word is the language's, as the help screen's; a notice has the information icon
+// and room for the whole title the desktop shows, the application's name added.
+TEST_F(LocalizationTest, AlertsSayOkInTheLanguageAndKeepTheirWindowTitleWhole) {
     if (!hasTable("ko") || !hasTable("ja"))
         GTEST_SKIP() << "string tables not built";
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Kavrin Player"));
-    const struct {
-        const char* language;
-        QString button;
-    } cases[] = {{"ko", QStringLiteral("확인")}, {"ja", QStringLiteral("OK")}, {"en", QStringLiteral("OK")}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.language);
-        ASSERT_TRUE(setLocalizationLanguage(c.language));
-        SeenAlert seen;
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    for (const auto& [language, button] : {std::pair{"ko", "확인"}, {"ja", "OK"}, {"en", "OK"}}) {
+        ASSERT_TRUE(setLocalizationLanguage(language));
+        SeenAlert seen, notice;
         answerNextAlert(seen);
         showAlert("Video Playback Error", "ffmpeg path : nil");
-        ASSERT_TRUE(seen.seen);
-        EXPECT_EQ(seen.title, localized("Video Playback Error"));
-        EXPECT_EQ(seen.message, "ffmpeg path : nil");
-        EXPECT_EQ(seen.buttons, QStringList{c.button});
-        EXPECT_EQ(seen.icon, QMessageBox::Warning);
-
-        SeenAlert notice;
         answerNextAlert(notice);
         showNotice("The Language has changed.", "Please restart Kavrin Player");
-        ASSERT_TRUE(notice.seen);
-        EXPECT_EQ(notice.buttons, QStringList{c.button});
+        EXPECT_EQ(seen.title, localized("Video Playback Error"));
+        EXPECT_EQ(seen.message, "ffmpeg path : nil");
+        EXPECT_EQ(seen.icon, QMessageBox::Warning);
         EXPECT_EQ(notice.icon, QMessageBox::Information);
-        QFont bold = QApplication::font();
-        bold.setBold(true);
+        EXPECT_EQ(seen.buttons + notice.buttons, QStringList({button, button})) << language;
         const QString shown = notice.windowTitle + QStringLiteral(" \u2014 Kavrin Player");
-        EXPECT_GE(notice.width, QFontMetrics(bold).horizontalAdvance(shown) + 100) << shown.toStdString();
+        EXPECT_GE(notice.width, QFontMetrics(bold).horizontalAdvance(shown) + 100) << language;
     }
     QGuiApplication::setApplicationDisplayName(QString());
 }

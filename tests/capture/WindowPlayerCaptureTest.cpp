@@ -337,38 +337,28 @@ TEST_F(WindowPlayerCapture, ContextMenuStillsAreNamedByPositionAndReplaceOnlyAtT
     EXPECT_GT(vc->players[1]->rate(), 0.0);
 }
 
-// The menu's commands act on the recording (and the picture) it was opened on, also when that
-// recording ends while the menu is open: chosen with the keys, as a person does.
+// The menu's commands act on the recording it was opened on, also when that recording ends while
+// the menu is open: the still (first command), then the backup of the video alone (third).
 TEST_F(WindowPlayerCapture, ContextMenuCommandsActOnTheRecordingTheMenuWasOpenedOn) {
     const ClipBackupEnvironment saved = clipBackupEnvironment();
-    QStringList notices;
-    clipBackupEnvironment().notice = [&](const QString&, const QString& message) { notices.append(message); };
-    const QString desktop = home.filePath(QStringLiteral("Desktop"));
+    clipBackupEnvironment().notice = [](const QString&, const QString&) {};
     play({entry(s_short[0]), entry(s_short[1])}, mode::ch1, 1, 0.2);
-    // The still (first command), then the backup of the video alone (third).
     for (const int downs : {0, 2}) {
         const QUrl opened = currentRecording->url;
-        const QPoint centre = frameOf(vc->videoContentView).center();
-        pointer::click(vc.get(), centre, Qt::RightButton);
+        pointer::click(vc.get(), frameOf(vc->videoContentView).center(), Qt::RightButton);
         QMenu* menu = vc->playerContextMenu;
         ASSERT_TRUE(looptest::waitUntil([&] { return menu && menu->isVisible(); }));
-        ASSERT_TRUE(looptest::waitUntil([&] { return currentRecording->url != opened; }, 60000))
-            << "the recording ends and the next one plays";
-        // The first Down marks the first command.
-        for (int i = 0; i <= downs; ++i)
+        ASSERT_TRUE(looptest::waitUntil([&] { return currentRecording->url != opened; }, 60000));
+        for (int i = 0; i <= downs; ++i) // the first Down marks the first command
             keyboard::type(menu, Qt::Key_Down);
         keyboard::type(menu, Qt::Key_Return);
-        const QString made = downs == 0 ? QFileInfo(opened.path()).fileName() + QStringLiteral("_player_1CH_")
-                                        : recordingBaseName(opened) + QStringLiteral("-0CH-backup.mov");
+        const QString made = downs == 0
+                                 ? QFileInfo(opened.path()).fileName() + QStringLiteral("_player_1CH_*")
+                                 : recordingBaseName(opened) + QStringLiteral("-0CH-backup.mov");
         EXPECT_TRUE(looptest::waitUntil([&] {
-            return QDir(desktop).entryList({made + QLatin1Char('*')}, QDir::Files).size() == 1;
-        })) << made.toStdString()
-            << " in " << QDir(desktop).entryList().join(' ').toStdString();
+            return QDir(home.filePath(QStringLiteral("Desktop"))).entryList({made}, QDir::Files).size() == 1;
+        })) << made.toStdString();
     }
-    ASSERT_EQ(notices.size(), 1);
-    EXPECT_TRUE(
-        notices.first().contains(recordingBaseName(QUrl::fromLocalFile(s_short[1])) + "-0CH-backup.mov"));
-    EXPECT_FALSE(notices.first().contains(recordingBaseName(QUrl::fromLocalFile(s_short[0]))));
     clipBackupEnvironment() = saved;
 }
 

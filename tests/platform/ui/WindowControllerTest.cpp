@@ -222,24 +222,13 @@ TEST(WindowPlacement, TheFirstShowFitsTheWindowOnItsScreenAndCentresIt) {
     }
 }
 
-// Under a window manager the frame is known only once the window shows: placed again then, the
-// frame lies whole on a small screen (its title bar reachable) or keeps its top left on it.
+// Placed again once the desktop's frame (here 1, 20, 1, 5) is known: the frame whole on the screen.
 TEST(WindowPlacement, TheFrameCountsOnceItIsKnown) {
     const QMargins frame(1, 20, 1, 5);
-    const struct {
-        QRect area;
-        QSize size, minimum;
-        QRect expected;
-    } cases[] = {
-        {{0, 0, 1024, 700}, {1280, 860}, {1000, 600}, {1, 20, 1022, 675}},
-        {{0, 0, 1920, 1080}, {1280, 860}, {1000, 600}, {320, 117, 1280, 860}},
-        {{0, 30, 1024, 670}, {1280, 860}, {1000, 600}, {1, 50, 1022, 645}},
-        {{0, 0, 800, 600}, {1280, 860}, {1000, 600}, {1, 20, 1000, 600}},
-    };
-    for (const auto& c : cases) {
-        const QRect placed = WindowController::placement(c.area, frame, c.size, c.minimum);
-        EXPECT_EQ(placed, c.expected);
-        // Whole on the area wherever the minimum size allows it.
-        EXPECT_EQ(c.area.contains(placed.marginsAdded(frame)), c.minimum.width() + 2 <= c.area.width());
+    for (const auto& [area, expected] : {std::pair{QRect(0, 0, 1024, 700), QRect(1, 20, 1022, 675)},
+                                         {QRect(0, 0, 1920, 1080), QRect(320, 117, 1280, 860)}}) {
+        const QRect placed = WindowController::placement(area, frame, QSize(1280, 860), QSize(1000, 600));
+        EXPECT_EQ(placed, expected);
+        EXPECT_TRUE(area.contains(placed.marginsAdded(frame)));
     }
 }

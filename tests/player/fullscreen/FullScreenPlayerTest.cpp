@@ -280,9 +280,7 @@ TEST_F(FullScreenPlayerTest, ChannelButtonStopAndSteppingInFullScreen) {
     QTimer::singleShot(200, [&] {
         auto* panel = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         ASSERT_TRUE(panel);
-        auto* name = panel->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        ASSERT_TRUE(name);
-        name->setText(empty.path());
+        panel->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(empty.path());
         keyboard::type(panel, Qt::Key_Return);
     });
     clickOn(control("openBtn"));

@@ -118,11 +118,10 @@ TEST_F(HotKeyTest, SpaceArrowsCommaAndFullStopDriveTheRecording) {
     EXPECT_TRUE(waitFor([&] { return player().orvoPlayer && player().orvoPlayer->currentSeconds() > 0.2; }));
 }
 
-// Forty recordings, more than the table shows: when playback moves on by itself (the last one
-// ends and the first plays) or by a key, the playing row comes into sight.
+// More recordings than the table shows: when playback moves on by itself (the last one ends, the
+// first plays) or by a key, the playing row comes into sight.
 TEST_F(HotKeyTest, ThePlayingRowComesIntoSightWhenPlaybackMovesOn) {
-    recordingList = QList<orvoTableModel>(40, entry(files().shortClip));
-    displayedRecordingList = recordingList;
+    displayedRecordingList = recordingList = QList<orvoTableModel>(40, entry(files().shortClip));
     playMode = mode::ch1;
     player().reloadTableData();
     QTableView* table = player().orvoTableView;
