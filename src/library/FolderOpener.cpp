@@ -14,6 +14,7 @@
 #include "shared/NotificationNames.h"
 #include "shared/PlayerState.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace {
@@ -95,7 +96,8 @@ std::optional<QUrl> openPanelStartDirectory(const std::optional<QUrl>& lastDirec
                   names.join(QStringLiteral(", ")) + QLatin1Char(']'));
         return mountedVolumes.at(1);
     }
-    return std::nullopt;
+    // Not the folder the program happens to run in (often "/" from a desktop menu).
+    return QUrl::fromLocalFile(QDir::homePath());
 }
 
 FolderOpener::FolderOpener(RecordingListBuilder& builder, Hooks hooks)

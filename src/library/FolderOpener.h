@@ -37,7 +37,7 @@ void storeFolderBookmark(const QUrl& url, const QString& key);
 
 // The folder the open panel starts in: the stored "SDcardDirectory" when it
 // still exists, else the second of the mounted volumes when three or more are
-// mounted, else none (the panel's own default).
+// mounted, else the user's home folder.
 std::optional<QUrl> openPanelStartDirectory(const std::optional<QUrl>& lastDirectory,
                                             const QList<QUrl>& mountedVolumes);
 

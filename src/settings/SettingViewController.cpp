@@ -229,7 +229,8 @@ void SettingViewController::confirmSettings() {
     }
     defaults.set(languagesKey, *langunage);
     defaults.synchronize();
-    showAlert(QStringLiteral("The Language has changed."), QStringLiteral("Please restart Kavrin Player"));
+    // Nothing failed: the change is told as information.
+    showNotice(QStringLiteral("The Language has changed."), QStringLiteral("Please restart Kavrin Player"));
     dismissViewController(this);
 }
 

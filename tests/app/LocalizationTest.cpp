@@ -8,6 +8,8 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QMessageBox>
@@ -28,6 +30,8 @@ struct SeenAlert {
     QString message;
     QStringList buttons;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QString windowTitle;
+    int width = 0;
     bool seen = false;
 };
 
@@ -40,6 +44,8 @@ void answerNextAlert(SeenAlert& seen) {
         seen.title = box->text();
         seen.message = box->informativeText();
         seen.icon = box->icon();
+        seen.windowTitle = box->windowTitle();
+        seen.width = box->width();
         for (QAbstractButton* button : box->buttons())
             seen.buttons.append(button->text());
         box->buttons().first()->click();
@@ -134,19 +140,30 @@ TEST_F(LocalizationTest, TheToolkitsOwnDialogsSpeakTheChosenLanguage) {
     }
 }
 
-TEST_F(LocalizationTest, AlertTranslatesTitleAndMessageButNotTheButton) {
-    if (!hasTable("ko"))
+// The button's word is the language's, as the help screen's; a notice has the information icon
+// and room for the whole title the desktop shows, the application's name added.
+TEST_F(LocalizationTest, AlertsSayOkInTheLanguageAndKeepTheirWindowTitleWhole) {
+    if (!hasTable("ko") || !hasTable("ja"))
         GTEST_SKIP() << "string tables not built";
-    ASSERT_TRUE(setLocalizationLanguage("ko"));
-    SeenAlert seen;
-    answerNextAlert(seen);
-    showAlert("Video Playback Error", "ffmpeg path : nil");
-    ASSERT_TRUE(seen.seen);
-    EXPECT_EQ(seen.title, localized("Video Playback Error"));
-    EXPECT_NE(seen.title, "Video Playback Error");
-    EXPECT_EQ(seen.message, "ffmpeg path : nil");
-    EXPECT_EQ(seen.buttons, QStringList{"OK"});
-    EXPECT_EQ(seen.icon, QMessageBox::Warning);
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Kavrin Player"));
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    for (const auto& [language, button] : {std::pair{"ko", "확인"}, {"ja", "OK"}, {"en", "OK"}}) {
+        ASSERT_TRUE(setLocalizationLanguage(language));
+        SeenAlert seen, notice;
+        answerNextAlert(seen);
+        showAlert("Video Playback Error", "ffmpeg path : nil");
+        answerNextAlert(notice);
+        showNotice("The Language has changed.", "Please restart Kavrin Player");
+        EXPECT_EQ(seen.title, localized("Video Playback Error"));
+        EXPECT_EQ(seen.message, "ffmpeg path : nil");
+        EXPECT_EQ(seen.icon, QMessageBox::Warning);
+        EXPECT_EQ(notice.icon, QMessageBox::Information);
+        EXPECT_EQ(seen.buttons + notice.buttons, QStringList({button, button})) << language;
+        const QString shown = notice.windowTitle + QStringLiteral(" \u2014 Kavrin Player");
+        EXPECT_GE(notice.width, QFontMetrics(bold).horizontalAdvance(shown) + 100) << language;
+    }
+    QGuiApplication::setApplicationDisplayName(QString());
 }
 
 TEST_F(LocalizationTest, AlertShowsUnknownTextsAsTheyAre) {

@@ -5,11 +5,14 @@
 // image (grey with the mono filter, replacing the earlier file); faults shown to the user.
 
 #include "CaptureTestSupport.h"
+#include "common/KeyInput.h"
 #include "common/PlaybackTestFixtures.h"
+#include "common/PointerInput.h"
 #include "common/WebViewTestSupport.h"
 #include "player/window/OrvoViewController.h"
 
 #include "capture/CaptureViewController.h"
+#include "capture/ClipBackup.h"
 #include "common/EventLoopWait.h"
 #include "controls/OrvoVerticalAlignText.h"
 #include "platform/media/PlayerItem.h"
@@ -62,6 +65,10 @@ protected:
         s_recording.front = write("20241108-083000_F_N.mp4", samplegen::Look::Front, true);
         s_recording.rear = write("20241108-083000_R_N.mp4", samplegen::Look::Rear, false);
         s_recording.inside = write("20241108-083000_I_N.mp4", samplegen::Look::Interior, false);
+        // Two short one-channel recordings: each ends while a menu opened on it is open.
+        options.seconds = 2.5;
+        s_short = {write("20241108-090000_F_N.mp4", samplegen::Look::Front, true),
+                   write("20241108-090100_F_N.mp4", samplegen::Look::Rear, true)};
 
         Storyboard& main = Storyboard::named(QString::fromLatin1(StoryboardName::kMain));
         main.registerController(QString::fromLatin1(ControllerIdentifier::kCaptureViewController),
@@ -135,6 +142,7 @@ protected:
 
     static std::unique_ptr<QTemporaryDir> s_dir;
     static Recording s_recording;
+    static QStringList s_short;
     QTemporaryDir home;
     std::unique_ptr<MediaEnvironmentGuard> guard;
     std::unique_ptr<OrvoViewController> vc;
@@ -142,6 +150,7 @@ protected:
 
 std::unique_ptr<QTemporaryDir> WindowPlayerCapture::s_dir;
 Recording WindowPlayerCapture::s_recording;
+QStringList WindowPlayerCapture::s_short;
 
 TEST_F(WindowPlayerCapture, ButtonPausesShowsEveryImageAndClosingResumes) {
     play({threeChannels()}, mode::multiple_ch, 3);
@@ -275,15 +284,21 @@ TEST_F(WindowPlayerCapture, ContextMenuOpensOnlyStrictlyInsideTheVideoArea) {
     EXPECT_FALSE(vc->playerContextMenu->isVisible());
 }
 
-TEST_F(WindowPlayerCapture, ContextMenuCaptureWritesTheWindowAndReplacesIt) {
+TEST_F(WindowPlayerCapture, ContextMenuStillsAreNamedByPositionAndReplaceOnlyAtTheSamePosition) {
     const QString folder = home.filePath(QStringLiteral("stills"));
     ASSERT_TRUE(QDir().mkpath(folder));
     UserDefaults::standard().set(kBookmarkKey, *Bookmark::create(QUrl::fromLocalFile(folder)));
     play({threeChannels()}, mode::ch2, 1, 0.5);
     ASSERT_TRUE(vc->mapWebView);
     webtest::waitForLoad(*vc->mapWebView);
-    const QString file = folder + QLatin1Char('/') + vc->videoNameText->text() + QStringLiteral(".jpg");
-    EXPECT_EQ(QFileInfo(file).fileName(), QStringLiteral("20241108-083000_R_N.mp4.jpg"));
+    vc->playPause(); // paused: the position, and with it the name, stays
+    ASSERT_TRUE(looptest::waitUntil([&] { return vc->orvoPlayer->rate() == 0.0; }));
+    const MediaTime paused = vc->orvoPlayer->presentedTime();
+    const QString name = vc->videoNameText->text() + QStringLiteral("_player_") +
+                         OrvoViewController::captureTimeText(timeString(paused.value() / paused.timescale()));
+    const QString file = folder + QLatin1Char('/') + name + QStringLiteral(".jpg");
+    EXPECT_TRUE(name.startsWith(QStringLiteral("20241108-083000_R_N.mp4_player_00h00m0")))
+        << name.toStdString();
 
     // A link under the name, to a file outside the folder: replaced, never written through.
     const QString precious = home.filePath(QStringLiteral("precious.txt"));
@@ -301,9 +316,8 @@ TEST_F(WindowPlayerCapture, ContextMenuCaptureWritesTheWindowAndReplacesIt) {
     EXPECT_EQ(colour.size(), vc->size());
     EXPECT_FALSE(colour.isGrayscale());
     EXPECT_GT(colourCount(colour, frameOf(vc->videoContentView)), 30);
-    EXPECT_GT(vc->players[1]->rate(), 0.0); // playback goes on
 
-    // Again with the mono filter: the grey image replaces the first.
+    // Again at the same position with the mono filter: the grey image replaces the first.
     isMono = true;
     const QDateTime first = QFileInfo(file).lastModified();
     vc->captureVideo();
@@ -312,6 +326,40 @@ TEST_F(WindowPlayerCapture, ContextMenuCaptureWritesTheWindowAndReplacesIt) {
     looptest::spinFor(200);
     EXPECT_TRUE(QImage(file).isGrayscale());
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(file).fileName()});
+
+    // At another position the still is kept beside the first, and playback goes on.
+    vc->playPause();
+    ASSERT_TRUE(
+        looptest::waitUntil([&] { return vc->orvoPlayer->currentSeconds() > paused.seconds() + 1.2; }));
+    vc->captureVideo();
+    ASSERT_TRUE(looptest::waitUntil([&] { return QDir(folder).entryList(QDir::Files).size() == 2; }));
+    EXPECT_TRUE(QFileInfo::exists(file));
+    EXPECT_GT(vc->players[1]->rate(), 0.0);
+}
+
+// The menu's commands act on the recording it was opened on, also when that recording ends while
+// the menu is open: the still (first command), then the backup of the video alone (third).
+TEST_F(WindowPlayerCapture, ContextMenuCommandsActOnTheRecordingTheMenuWasOpenedOn) {
+    const ClipBackupEnvironment saved = clipBackupEnvironment();
+    clipBackupEnvironment().notice = [](const QString&, const QString&) {};
+    play({entry(s_short[0]), entry(s_short[1])}, mode::ch1, 1, 0.2);
+    for (const int downs : {0, 2}) {
+        const QUrl opened = currentRecording->url;
+        pointer::click(vc.get(), frameOf(vc->videoContentView).center(), Qt::RightButton);
+        QMenu* menu = vc->playerContextMenu;
+        ASSERT_TRUE(looptest::waitUntil([&] { return menu && menu->isVisible(); }));
+        ASSERT_TRUE(looptest::waitUntil([&] { return currentRecording->url != opened; }, 60000));
+        for (int i = 0; i <= downs; ++i) // the first Down marks the first command
+            keyboard::type(menu, Qt::Key_Down);
+        keyboard::type(menu, Qt::Key_Return);
+        const QString made = downs == 0
+                                 ? QFileInfo(opened.path()).fileName() + QStringLiteral("_player_1CH_*")
+                                 : recordingBaseName(opened) + QStringLiteral("-0CH-backup.mov");
+        EXPECT_TRUE(looptest::waitUntil([&] {
+            return QDir(home.filePath(QStringLiteral("Desktop"))).entryList({made}, QDir::Files).size() == 1;
+        })) << made.toStdString();
+    }
+    clipBackupEnvironment() = saved;
 }
 
 TEST_F(WindowPlayerCapture, AFrameThatCannotBeReadIsShownAndPlaybackResumes) {

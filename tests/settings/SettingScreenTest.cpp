@@ -156,6 +156,7 @@ TEST_F(SettingScreenTest, ConfirmStoresTheSwitchAsANumberAndAChangedLanguageWith
             ASSERT_EQ(catcher.alerts.size(), 1);
             EXPECT_EQ(catcher.alerts.first().title, QStringLiteral("The Language has changed."));
             EXPECT_EQ(catcher.alerts.first().message, QStringLiteral("Please restart Kavrin Player"));
+            EXPECT_EQ(catcher.alerts.first().icon, QMessageBox::Information); // nothing failed
         } else {
             EXPECT_TRUE(catcher.alerts.isEmpty());
         }

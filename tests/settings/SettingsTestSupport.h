@@ -45,15 +45,18 @@ public:
     struct Alert {
         QString title;
         QString message;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
     };
 
     AlertCatcher() {
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
             for (QWidget* widget : QApplication::topLevelWidgets()) {
                 auto* box = qobject_cast<QMessageBox*>(widget);
-                if (!box || !box->isVisible() || box->objectName() != QLatin1String("showAlert"))
+                if (!box || !box->isVisible() ||
+                    (box->objectName() != QLatin1String("showAlert") &&
+                     box->objectName() != QLatin1String("showNotice")))
                     continue;
-                alerts.append({box->text(), box->informativeText()});
+                alerts.append({box->text(), box->informativeText(), box->icon()});
                 box->accept();
             }
         });

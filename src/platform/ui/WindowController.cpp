@@ -8,6 +8,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QScreen>
+#include <QWindow>
 
 #include <algorithm>
 #include <utility>
@@ -46,6 +47,8 @@ WindowController::WindowController(QObject* parent) : QObject(parent), m_window(
     m_liveResizeTimer.setSingleShot(true);
     m_liveResizeTimer.setInterval(kLiveResizeSettleMs);
     connect(&m_liveResizeTimer, &QTimer::timeout, this, [this] { windowDidEndLiveResize(); });
+    m_frameTimer.setInterval(kFrameCheckMs);
+    connect(&m_frameTimer, &QTimer::timeout, this, &WindowController::fitFrameOnScreen);
     m_settleTimer.setSingleShot(true);
     m_settleTimer.setInterval(kStateReportWindowMs);
     connect(&m_settleTimer, &QTimer::timeout, this, &WindowController::settleWindowState);
@@ -85,28 +88,59 @@ void WindowController::showWindow() {
     loadWindow();
     if (!m_window)
         return;
-    if (!std::exchange(m_placed, true))
+    const bool first = !std::exchange(m_placed, true);
+    if (first)
         placeOnScreen();
     m_window->show();
     m_window->raise();
     m_window->activateWindow();
+    // The desktop puts its frame around the window only once it is shown: until then the
+    // frame is not known, and a window as large as the screen would have its title bar off it.
+    if (first) {
+        m_frameChecks = 0;
+        m_frameTimer.start();
+    }
 }
 
 void WindowController::placeOnScreen() {
     const QScreen* screen = m_window ? m_window->screen() : nullptr;
     if (!screen)
         return;
-    const QRect area = screen->availableGeometry();
-    // The frame the desktop draws around the window, where it is known before the window shows.
     m_window->createWinId();
-    const QSize margins = m_window->frameGeometry().size() - m_window->geometry().size();
-    QSize size = m_window->testAttribute(Qt::WA_Resized) ? m_window->size() : m_window->sizeHint();
-    size = size.boundedTo(area.size() - margins).expandedTo(m_window->minimumSize());
-    m_window->resize(size);
-    // A window larger than the area (its minimum does not allow less) keeps its top left on it.
-    const QSize outer = size + margins;
-    m_window->move(area.left() + std::max(0, (area.width() - outer.width()) / 2),
-                   area.top() + std::max(0, (area.height() - outer.height()) / 2));
+    const QMargins frame = m_window->windowHandle() ? m_window->windowHandle()->frameMargins() : QMargins();
+    const QSize size = m_window->testAttribute(Qt::WA_Resized) ? m_window->size() : m_window->sizeHint();
+    m_window->setGeometry(placement(screen->availableGeometry(), frame, size, m_window->minimumSize()));
+}
+
+QRect WindowController::placement(const QRect& area, const QMargins& frame, const QSize& size,
+                                  const QSize& minimum) {
+    const QSize margins(frame.left() + frame.right(), frame.top() + frame.bottom());
+    const QSize inner = size.boundedTo(area.size() - margins).expandedTo(minimum);
+    // A window larger than the area (its minimum does not allow less) keeps its frame's top left on it.
+    const QSize outer = inner + margins;
+    const QPoint frameAt(area.left() + std::max(0, (area.width() - outer.width()) / 2),
+                         area.top() + std::max(0, (area.height() - outer.height()) / 2));
+    return QRect(frameAt + QPoint(frame.left(), frame.top()), inner);
+}
+
+void WindowController::fitFrameOnScreen() {
+    QWindow* handle = m_window ? m_window->windowHandle() : nullptr;
+    // Counted in turns of the event loop, not in time: a start-up that keeps the loop busy
+    // does not use the wait up.
+    if (!handle || m_fullScreen || m_miniaturized || ++m_frameChecks > kFrameChecks) {
+        m_frameTimer.stop();
+        return;
+    }
+    const QMargins frame = handle->frameMargins();
+    if (frame.isNull())
+        return; // not framed yet (or never, without a window manager)
+    m_frameTimer.stop();
+    const QScreen* screen = m_window->screen();
+    if (!screen)
+        return;
+    const QRect placed =
+        placement(screen->availableGeometry(), frame, m_window->size(), m_window->minimumSize());
+    m_window->setGeometry(placed);
 }
 
 void WindowController::setContentViewController(ViewController* controller) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QMargins>
 #include <QObject>
 #include <QPointer>
 #include <QRect>
@@ -45,11 +46,20 @@ public:
     // Calls windowDidLoad() once; the storyboard does it when it makes the controller.
     void loadWindow();
     // Loads and shows the window and brings it to the front. The first time, the window is
-    // placed on its screen as placeOnScreen() does.
+    // placed on its screen as placeOnScreen() does, and placed again once the desktop has put
+    // its frame around it, so that the frame lies whole on the screen where the window fits.
     void showWindow();
     // Sizes the window to its screen's available area where it is larger (never below the
-    // window's minimum size) and centres it on that area.
+    // window's minimum size) and centres it on that area, counting the desktop's frame as far
+    // as it is known.
     void placeOnScreen();
+    // The window's rectangle (its frame left out) for `size`, at least `minimum`, with the
+    // desktop's `frame` around it on `area`: no larger than the area less the frame, the frame
+    // centred on the area, or its top left on the area's where it is larger.
+    static QRect placement(const QRect& area, const QMargins& frame, const QSize& size, const QSize& minimum);
+    // The desktop's frame is looked for every kFrameCheckMs after the first show, kFrameChecks times.
+    static constexpr int kFrameCheckMs = 50;
+    static constexpr int kFrameChecks = 60;
 
     // Makes `controller` the window's content (taking ownership). The previous
     // content disappears, leaves the window and is deleted later; nullptr
@@ -88,6 +98,8 @@ private:
     void transitionFullScreen(bool enter, bool changeWindow);
     // Brings the window's state back in line with the full-screen state in force.
     void settleWindowState();
+    // Once the desktop's frame is known after the first show: the window placed again with it.
+    void fitFrameOnScreen();
 
     QPointer<QMainWindow> m_window;
     QPointer<ViewController> m_content;
@@ -96,6 +108,8 @@ private:
     QElapsedTimer m_ownStateChange;
     bool m_loaded = false;
     bool m_placed = false;
+    QTimer m_frameTimer;
+    int m_frameChecks = 0;
     bool m_inFullScreenTransition = false;
     QPointer<QAction> m_leaveFullScreen;
     bool m_miniaturized = false;

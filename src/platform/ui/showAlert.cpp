@@ -4,6 +4,9 @@
 #include "platform/ui/ModalSession.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -37,6 +40,32 @@ void keepLinesWhole(QMessageBox& alert, const QString& message) {
     shown->setMinimumWidth(std::min(widest, std::max(0, std::min(boxLimit - 100, 800))));
 }
 
+// Room the desktop's title bar takes beside the title: the window's icon, its buttons, padding.
+constexpr int kTitleBarControls = 120;
+
+// Gives the box room for its whole window title as the desktop shows it (the title, a dash and
+// the application's name, in a bold title font) beside the title bar's buttons. The box sizes
+// itself for its title alone and a little room; the desktop then cuts the title in the middle.
+void keepTitleWhole(QMessageBox& alert) {
+    auto* grid = qobject_cast<QGridLayout*>(alert.layout());
+    const QScreen* screen = alert.screen();
+    if (!grid || !screen)
+        return;
+    QString shown = alert.windowTitle();
+    const QString application = QGuiApplication::applicationDisplayName();
+    if (!application.isEmpty() && shown != application)
+        shown += QStringLiteral(" \u2014 ") + application;
+    QFont font = QApplication::font("QMdiSubWindowTitleBar");
+    font.setBold(true);
+    const int wanted = QFontMetrics(font).horizontalAdvance(shown) + kTitleBarControls;
+    const QMargins margins = grid->contentsMargins();
+    const int width =
+        std::min(wanted, screen->availableGeometry().width()) - margins.left() - margins.right();
+    // A row of its own under the others, as wide as the title needs.
+    grid->addItem(new QSpacerItem(std::max(0, width), 0, QSizePolicy::Fixed, QSizePolicy::Minimum),
+                  grid->rowCount(), 0, 1, std::max(1, grid->columnCount()));
+}
+
 void showMessage(QMessageBox::Icon icon, const char* objectName, const QString& title,
                  const QString& message) {
     QMessageBox alert(icon, localized(title), QString(), QMessageBox::NoButton, QApplication::activeWindow());
@@ -45,7 +74,9 @@ void showMessage(QMessageBox::Icon icon, const char* objectName, const QString& 
     alert.setText(localized(title));
     alert.setInformativeText(localized(message));
     keepLinesWhole(alert, localized(message));
-    alert.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    // The same word as every other confirming button of the interface language.
+    alert.addButton(localized("OK"), QMessageBox::AcceptRole);
+    keepTitleWhole(alert);
     ModalSession::run(alert);
 }
 

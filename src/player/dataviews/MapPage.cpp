@@ -177,6 +177,14 @@ void MapPage::showMapMessage(bool hasPosition, bool showMap, bool connected) {
     delPos();
 }
 
+void MapPage::showEmptyState() {
+    setShown(m_outlets.mapWebView, false);
+    setShown(m_outlets.mapDefaultImg, true);
+    setShown(m_outlets.mapFirstLabel, false);
+    setShown(m_outlets.mapSecondLabel, false);
+    delPos();
+}
+
 void MapPage::delPos() {
     run({QStringLiteral("delPos()")});
     // The route is empty: the next position is sent whatever it is.

@@ -54,6 +54,8 @@ public:
     void redrawMapTrack(qint64 index);
     // Empties the page's route ("delPos()").
     void delPos();
+    // The map without a recording: its picture, no message, no route.
+    void showEmptyState();
 
     // The last addPos call sent; empty before the first and whenever the route
     // is emptied or a page is loaded.

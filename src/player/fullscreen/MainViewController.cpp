@@ -343,8 +343,12 @@ void MainViewController::changeVolumeWithHotKey(bool up) {
 FolderOpener& MainViewController::folderOpener() {
     if (!m_folderOpener) {
         RecordingListOutlets outlets;
-        // The list building here begins with this screen's reset and has no table or texts to update.
-        outlets.stopPlayback = [this] { resetPlayer(); };
+        // The list building here begins with this screen's reset and has no table or texts to
+        // update; nothing is loaded afterwards, so the title names no recording.
+        outlets.stopPlayback = [this] {
+            resetPlayer();
+            setWindowTitle(QStringLiteral("Kavrin Player"));
+        };
         m_listBuilder = std::make_unique<RecordingListBuilder>(m_playback->reader(), outlets);
         FolderOpener::Hooks hooks;
         // A folder that cannot be listed is only reported: no volume scan from full screen.

@@ -439,10 +439,25 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    // What a still is taken of: the recording, the play position and the channels shown then.
+    struct StillSource;
+    // What the context menu's commands act on: the recording (and for the still its picture)
+    // the menu was opened on, whatever plays by the time a command is chosen.
+    struct ContextMenuTarget;
     void setUpPlayerContextMenu();
+    // The still of the play position in `channelMode`; none where a capture does nothing.
+    std::optional<StillSource> stillSource(mode channelMode) const;
+    // The target of the open menu, else one of the recording loaded now (none without one).
+    std::shared_ptr<ContextMenuTarget> contextMenuTarget() const;
+    std::shared_ptr<ContextMenuTarget> makeContextMenuTarget(bool grabWindow) const;
+    // The recording the context menu's backups copy.
+    std::optional<orvoTableModel> contextMenuRecording() const;
+    void writeStill(std::optional<StillSource> source);
     // The steps both capture runs share; false when nothing was captured (the reason, if
-    // the user must know it, has been shown).
-    bool collectCapture(mode channelMode, std::function<void(captureData)> continuation);
+    // the user must know it, has been shown). The map's picture is taken with `withMap`.
+    bool collectCapture(std::optional<StillSource> source, bool withMap,
+                        std::function<void(captureData)> continuation);
     // A capture run is waiting for the map's picture.
     bool m_capturing = false;
+    std::shared_ptr<ContextMenuTarget> m_contextTarget;
 };

@@ -48,9 +48,11 @@ void OrvoViewController::contextBackupVideoOnly() {
 }
 
 void OrvoViewController::backupFromContextMenu(bool withExtra) {
-    if (!currentRecording)
+    // The recording the menu was opened on, though another may play by now.
+    const std::optional<orvoTableModel> recording = contextMenuRecording();
+    if (!recording)
         return;
-    backupWithFFmpeg(*currentRecording, withExtra);
+    backupWithFFmpeg(*recording, withExtra);
 }
 
 void OrvoViewController::backupWithFFmpeg(const orvoTableModel& row, bool withExtra) {

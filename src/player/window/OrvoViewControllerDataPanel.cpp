@@ -135,6 +135,8 @@ void OrvoViewController::clearDataPanel() {
         if (constraint.identifier() == QLatin1String("chartIntervalLeading") && chartIntervalView)
             constraint.setConstant(chartIntervalView->rect().x());
     clearDataPanelTexts();
+    // Nothing is loaded: no recording lacks GPS, so the map says nothing about it.
+    mapPage().showEmptyState();
     if (gpsOnOffImg)
         gpsOnOffImg->setImageName(QStringLiteral("img_gps_off"));
     if (gpsOnOffText)

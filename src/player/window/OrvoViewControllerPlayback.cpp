@@ -94,9 +94,11 @@ void OrvoViewController::highlightPlayingRow(qint64 row) {
         setTableRowColor(table, *selectedRow, Qt::transparent);
     if (row >= 0 && row < rows) {
         setTableRowColor(table, row, QColor(255, 128, 0)); // the platform's orange
+        const QModelIndex index = table->model()->index(static_cast<int>(row), 0);
         if (QItemSelectionModel* selection = table->selectionModel())
-            selection->select(table->model()->index(static_cast<int>(row), 0),
-                              QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            selection->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        // Playback may move on by itself (the end of a recording, a wrap): the row stays in sight.
+        table->scrollTo(index);
     }
     selectedRow = row;
 }

@@ -221,3 +221,14 @@ TEST(WindowPlacement, TheFirstShowFitsTheWindowOnItsScreenAndCentresIt) {
         EXPECT_EQ(controller.frame(), moved);
     }
 }
+
+// Placed again once the desktop's frame (here 1, 20, 1, 5) is known: the frame whole on the screen.
+TEST(WindowPlacement, TheFrameCountsOnceItIsKnown) {
+    const QMargins frame(1, 20, 1, 5);
+    for (const auto& [area, expected] : {std::pair{QRect(0, 0, 1024, 700), QRect(1, 20, 1022, 675)},
+                                         {QRect(0, 0, 1920, 1080), QRect(320, 117, 1280, 860)}}) {
+        const QRect placed = WindowController::placement(area, frame, QSize(1280, 860), QSize(1000, 600));
+        EXPECT_EQ(placed, expected);
+        EXPECT_TRUE(area.contains(placed.marginsAdded(frame)));
+    }
+}

@@ -29,11 +29,15 @@
 #include <QAbstractSlider>
 #include <QAction>
 #include <QApplication>
+#include <QFileDialog>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QPointer>
 #include <QScreen>
 #include <QTableView>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QToolTip>
 #include <QWindow>
 
@@ -269,6 +273,19 @@ TEST_F(FullScreenPlayerTest, ChannelButtonStopAndSteppingInFullScreen) {
     screen->onPrevBtnTap();
     EXPECT_EQ(currentIndex, 0);
     EXPECT_EQ(videoTrackCount(currentAsset), 1);
+
+    // A folder without recordings opened from the bar: nothing is loaded, nor named in the title.
+    ASSERT_NE(window->window()->windowTitle(), QStringLiteral("Kavrin Player"));
+    QTemporaryDir empty;
+    QTimer::singleShot(200, [&] {
+        auto* panel = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(panel);
+        panel->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(empty.path());
+        keyboard::type(panel, Qt::Key_Return);
+    });
+    clickOn(control("openBtn"));
+    ASSERT_TRUE(waitFor([&] { return recordingList.isEmpty(); }));
+    EXPECT_EQ(window->window()->windowTitle(), QStringLiteral("Kavrin Player"));
 }
 
 TEST_F(FullScreenPlayerTest, ControlBarHidesAtTheFifthIdleTickAndKeysNeedTheKeyWindow) {

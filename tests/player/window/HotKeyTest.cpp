@@ -118,6 +118,27 @@ TEST_F(HotKeyTest, SpaceArrowsCommaAndFullStopDriveTheRecording) {
     EXPECT_TRUE(waitFor([&] { return player().orvoPlayer && player().orvoPlayer->currentSeconds() > 0.2; }));
 }
 
+// More recordings than the table shows: when playback moves on by itself (the last one ends, the
+// first plays) or by a key, the playing row comes into sight.
+TEST_F(HotKeyTest, ThePlayingRowComesIntoSightWhenPlaybackMovesOn) {
+    displayedRecordingList = recordingList = QList<orvoTableModel>(40, entry(files().shortClip));
+    playMode = mode::ch1;
+    player().reloadTableData();
+    QTableView* table = player().orvoTableView;
+    const auto inSight = [&](int row) {
+        return table->viewport()->rect().contains(table->visualRect(table->model()->index(row, 0)));
+    };
+    table->scrollToBottom();
+    ASSERT_FALSE(inSight(0));
+    pointer::doubleClick(table->viewport(), table->visualRect(table->model()->index(39, 0)).center());
+    ASSERT_TRUE(waitFor([] { return currentIndex == 39; }));
+    ASSERT_TRUE(waitFor([] { return currentIndex == 0; }, 60000)) << "the end of the last wraps to the first";
+    EXPECT_TRUE(inSight(0));
+    keyboard::type(w.window(), Qt::Key_Comma, QStringLiteral(","));
+    ASSERT_TRUE(waitFor([] { return currentIndex == 39; }));
+    EXPECT_TRUE(inSight(39));
+}
+
 TEST_F(HotKeyTest, UpAndDownChangeTheShownPlayersVolumeInSteps) {
     ASSERT_TRUE(w.playThreeChannels(mode::multiple_ch, 0.1));
     Player* shown = player().orvoPlayer;

@@ -6,6 +6,7 @@
 #include "common/FolderOpenTestCard.h"
 
 #include "controls/DefaultImgBtnCell.h"
+#include "controls/ElidedLabel.h"
 #include "controls/OrvoPopupBtnCell.h"
 #include "controls/OrvoTableRowView.h"
 #include "controls/OrvoVerticalAlignText.h"
@@ -473,6 +474,39 @@ TEST_F(RecordingTableTest, CardTextsShowAsPlainTextAndElidedCellsTellTheirWholeT
     const QString whole = toolTipOf(1);
     EXPECT_TRUE(whole.contains(longName.toHtmlEscaped())) << whole.toStdString();
     QToolTip::hideText();
+}
+
+// With nothing loaded (a folder opened, the kind filter's stop, an empty folder) the map shows its
+// picture alone: no recording is there to lack GPS.
+TEST_F(RecordingTableTest, WithNothingLoadedTheMapSaysNothingAboutGps) {
+    const auto message = [&] { return player->mapFirstLabel->isVisibleTo(player.get()); };
+    EXPECT_FALSE(message());
+    doubleClickRow(0);
+    player->tableSortingMenu->setCurrentIndex(2);
+    player->onTableSortMenuTap();
+    ASSERT_EQ(playState, 0);
+    EXPECT_FALSE(message());
+    QTemporaryDir empty;
+    player->openFileVolume(QUrl::fromLocalFile(empty.path()));
+    ASSERT_TRUE(waitUntil([] { return recordingList.isEmpty(); }));
+    EXPECT_FALSE(message() || player->mapSecondLabel->isVisibleTo(player.get()));
+}
+
+// A huge "ver.txt": at the window's smallest width the model stays whole and the version is
+// elided in the middle inside the window.
+TEST_F(RecordingTableTest, AHugeVersionIsElidedInsideTheHeader) {
+    player->resize(player->minimumSizeHint().expandedTo(QSize(1000, 600)));
+    player->show();
+    writeFile(card + QStringLiteral("/ver.txt"), "Model=KV-1000\nVersion=" + QByteArray(1 << 20, '7') + "\n");
+    player->openFileVolume(QUrl::fromLocalFile(card));
+    ASSERT_TRUE(waitUntil([&] { return player->versionTxt->text().size() > 1000; }));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(player->rect().contains(
+        QRect(player->versionTxt->mapTo(player.get(), QPoint()), player->versionTxt->size())));
+    EXPECT_GE(player->modelText->width(), player->modelText->fontMetrics().horizontalAdvance("KV-1000"));
+    const auto* version = qobject_cast<ElidedLabel*>(player->versionTxt.data());
+    ASSERT_TRUE(version);
+    EXPECT_TRUE(version->shownText().contains(QChar(0x2026)));
 }
 
 TEST(RecordingTableSizeTest, FiveThousandRecordingsReloadAndScrollSmoothly) {
