@@ -4,6 +4,7 @@
 #include "app/MainStoryboard.h"
 #include "platform/system/Localization.h"
 #include "platform/system/LogCategories.h"
+#include "platform/system/StallProbe.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/ToolTips.h"
 #include "platform/ui/ViewController.h"
@@ -41,6 +42,7 @@ int applicationMain(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
     // A tip over a control must not take the click meant for it.
     ToolTips::letClicksThrough();
+    StallProbe::startFromEnvironment();
 
     loadInterfaceLanguage();
 
