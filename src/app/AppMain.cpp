@@ -2,9 +2,11 @@
 
 #include "app/AppDelegate.h"
 #include "app/MainStoryboard.h"
+#include "platform/system/DetachedWork.h"
 #include "platform/system/Localization.h"
 #include "platform/system/LogCategories.h"
 #include "platform/system/StallProbe.h"
+#include "platform/system/UserDefaults.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/ToolTips.h"
 #include "platform/ui/ViewController.h"
@@ -15,6 +17,8 @@
 #include <QMainWindow>
 
 #include <clocale>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 void registerShellStoryboard() {
@@ -70,5 +74,12 @@ int applicationMain(int argc, char** argv) {
     const int status = app.exec();
     delegate.applicationWillTerminate();
     windowController.reset();
+    if (DetachedWork::running() > 0) {
+        // A card that stopped answering keeps its reading in a read() that nothing
+        // can end: quit without the process-wide destructors it could wake into.
+        UserDefaults::standard().synchronize();
+        std::fflush(nullptr);
+        std::_Exit(status);
+    }
     return status;
 }

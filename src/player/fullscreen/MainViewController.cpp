@@ -13,6 +13,7 @@
 #include "controls/OrvoPopupBtnCell.h"
 #include "controls/OrvoSliderCell.h"
 #include "controls/OrvoVerticalAlignText.h"
+#include "controls/ReadingNotice.h"
 #include "controls/ViewLayer.h"
 #include "controls/VolumeHotKey.h"
 #include "controls/VolumeSliderCell.h"
@@ -345,6 +346,19 @@ FolderOpener& MainViewController::folderOpener() {
         RecordingListOutlets outlets;
         // The list building here begins with this screen's reset and has no table or texts to update.
         outlets.stopPlayback = [this] { resetPlayer(); };
+        // With recordings, the list is current from its first entry and the player goes.
+        outlets.recordingListBuilt = [this] { player = nullptr; };
+        // While a card is read the screen says how far it has got.
+        outlets.showReadingProgress = [this](qsizetype done, qsizetype total) {
+            auto* notice = findChild<ReadingNotice*>(QString(), Qt::FindDirectChildrenOnly);
+            if (!notice)
+                notice = new ReadingNotice(this);
+            notice->showProgress(done, total);
+        };
+        outlets.readingEnded = [this] {
+            if (auto* notice = findChild<ReadingNotice*>(QString(), Qt::FindDirectChildrenOnly))
+                notice->hide();
+        };
         m_listBuilder = std::make_unique<RecordingListBuilder>(m_playback->reader(), outlets);
         FolderOpener::Hooks hooks;
         // A folder that cannot be listed is only reported: no volume scan from full screen.
@@ -388,9 +402,6 @@ void MainViewController::onOpenBtnTap() {
     cardModel.reset();
     cardVersion.reset();
     folderOpener().openFileVolume(chosen.first());
-    // With recordings, the list is current from its first entry and the player goes.
-    if (!recordingList.isEmpty())
-        player = nullptr;
 }
 
 // --- Other screens ---
