@@ -29,34 +29,36 @@ const QString kPathComponentError = QStringLiteral("Path Component Error");
 const QString kOpenAnotherDirectory = QStringLiteral("Please open another directory.");
 const QString kVerTxt = QStringLiteral("ver.txt");
 
-bool isRecordingFile(const QUrl& url) {
-    const QString extension = FileManager::pathExtension(url).toLower();
-    return extension == QLatin1String("mp4") || extension == QLatin1String("avi");
-}
-
 void printVerTxt(const QString& text) {
     printLine(QStringLiteral("ver.txt : ") + text);
 }
 
-using FolderLister = std::function<std::optional<QList<QUrl>>(const QUrl& folder, QString* error)>;
+using FolderLister =
+    std::function<std::optional<QList<QUrl>>(const QUrl& folder, QString* error, QList<bool>* regularFiles)>;
+
+bool hasRecordingExtension(const QString& name) {
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot <= 0)
+        return false;
+    const QStringView extension = QStringView(name).mid(dot + 1);
+    return extension.compare(QLatin1String("mp4"), Qt::CaseInsensitive) == 0 ||
+           extension.compare(QLatin1String("avi"), Qt::CaseInsensitive) == 0;
+}
 
 // Files a camera never wrote are not recordings: hidden ones (a Mac's "._"
 // twins, its ".Trashes") and anything that is not a regular file.
-bool isHidden(const QUrl& entry) {
-    return FileManager::lastPathComponent(entry).startsWith(QLatin1Char('.'));
-}
-
-bool isRecording(const QUrl& entry) {
-    return isRecordingFile(entry) && FileManager::isRegularFile(FileManager::filePath(entry));
+bool isHidden(const QString& name) {
+    return name.startsWith(QLatin1Char('.'));
 }
 
 // Sorts one entry of the opened folder (readVerTxtModel): the model and version
 // of "ver.txt" go to `card`.
-void sortEntry(const QUrl& entry, QList<QUrl>& files, QList<QUrl>& folders,
+void sortEntry(const QUrl& entry, bool isRegularFile, QList<QUrl>& files, QList<QUrl>& folders,
                std::optional<VerTxtModel>& card) {
-    if (isHidden(entry))
+    const QString name = FileManager::lastPathComponent(entry);
+    if (isHidden(name))
         return;
-    if (FileManager::lastPathComponent(entry) == kVerTxt) {
+    if (name == kVerTxt) {
         QString error;
         const std::optional<QString> text = FileManager::stringWithContentsOfUtf8File(entry, &error);
         if (!text) {
@@ -70,7 +72,7 @@ void sortEntry(const QUrl& entry, QList<QUrl>& files, QList<QUrl>& folders,
             printLine(QStringLiteral("verTxt parsing Err."));
         return;
     }
-    if (isRecording(entry))
+    if (isRegularFile && hasRecordingExtension(name))
         files.append(entry);
     else
         folders.append(entry);
@@ -87,23 +89,25 @@ struct FolderListing {
 
 FolderListing listFolder(const QUrl& url, const FolderLister& list) {
     FolderListing listing;
-    const std::optional<QList<QUrl>> entries = list(url, &listing.error);
+    QList<bool> regular;
+    const std::optional<QList<QUrl>> entries = list(url, &listing.error, &regular);
     if (!entries)
         return listing;
     listing.listed = true;
     QList<QUrl> folders;
-    for (const QUrl& entry : *entries)
-        sortEntry(entry, listing.files, folders, listing.card);
+    for (qsizetype i = 0; i < entries->size(); ++i)
+        sortEntry(entries->at(i), regular.value(i), listing.files, folders, listing.card);
     for (const QUrl& folder : std::as_const(folders)) {
         QString error;
-        const std::optional<QList<QUrl>> inside = list(folder, &error);
+        const std::optional<QList<QUrl>> inside = list(folder, &error, &regular);
         if (!inside) {
             printLine(error);
             continue;
         }
-        for (const QUrl& entry : *inside) {
-            if (!isHidden(entry) && isRecording(entry))
-                listing.files.append(entry);
+        for (qsizetype i = 0; i < inside->size(); ++i) {
+            const QString name = FileManager::lastPathComponent(inside->at(i));
+            if (regular.value(i) && !isHidden(name) && hasRecordingExtension(name))
+                listing.files.append(inside->at(i));
         }
     }
     return listing;
@@ -112,7 +116,7 @@ FolderListing listFolder(const QUrl& url, const FolderLister& list) {
 // Whether the root of `volume` holds a "ver.txt" with a model and a version.
 bool holdsCardVerTxt(const QUrl& volume, const FolderLister& list) {
     QString error;
-    const std::optional<QList<QUrl>> entries = list(volume, &error);
+    const std::optional<QList<QUrl>> entries = list(volume, &error, nullptr);
     if (!entries) {
         printLine(error);
         return false;
@@ -351,7 +355,7 @@ void FolderOpener::openFileVolume(const QUrl& url, bool fromScan) {
 
 void FolderOpener::readVerTxtModel(const QUrl& entry, QList<QUrl>& files, QList<QUrl>& folders) {
     std::optional<VerTxtModel> card;
-    sortEntry(entry, files, folders, card);
+    sortEntry(entry, FileManager::isRegularFile(FileManager::filePath(entry)), files, folders, card);
     if (card) {
         cardModel = card->model;
         cardVersion = card->version;

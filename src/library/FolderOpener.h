@@ -72,9 +72,12 @@ public:
         std::function<void()> pausePlayers;
         std::function<void()> emptyPlayers;
         std::function<void()> startPlayers;
-        // Lists a folder for a reading (default: FileManager::contentsOfDirectory);
-        // called on the reading thread.
-        std::function<std::optional<QList<QUrl>>(const QUrl& folder, QString* error)> contentsOfDirectory;
+        // Lists a folder for a reading, with whether each entry is a regular
+        // file when asked (default: FileManager::contentsOfDirectory); called
+        // on the reading thread.
+        std::function<std::optional<QList<QUrl>>(const QUrl& folder, QString* error,
+                                                 QList<bool>* regularFiles)>
+            contentsOfDirectory;
     };
 
     explicit FolderOpener(RecordingListBuilder& builder, Hooks hooks = {});

@@ -114,68 +114,83 @@ void applyFirstGps(QList<orvoTableModel>& list, qsizetype index, const QString& 
     list[index].row.location = *name;
 }
 
-// One file's first fix and what the parsers printed while reading it.
-struct FirstFix {
-    std::optional<GpsData> gps;
+// What reading one file gave: its entry (none for a file that is no
+// recording or that the entry of another file carries) and what was printed.
+struct FileReading {
+    std::optional<orvoTableModel> entry;
     ParserOutput::Lines printed;
 };
 
-// Parses the first fixes of `paths` side by side, ahead of the one who takes
-// them in order. Each parse has parsers of its own and touches no shared
-// state; what it prints is kept with its fix. Going, it stops the workers
-// and waits for the parse each is in.
-class FirstFixPool {
+// Reads one file of a folder as the list building does: its row, and for an
+// entry of its own the first fix (with `korean`) and the channel count.
+// Touches no shared state: any thread.
+FileReading readFile(const QUrl& url, const QSet<QUrl>& files, bool korean, const VideoStreamCounter& count) {
+    FileReading reading;
+    const ParserOutput::ThreadSink sink(&reading.printed);
+    std::optional<orvoTableRowModel> row = recordingRowFromFileName(url, count);
+    if (!row || !standsAlone(url, *row, files))
+        return reading;
+    QList<orvoTableModel> entry{orvoTableModel{url, std::move(*row)}};
+    if (korean) {
+        const QString path = localPath(url);
+        FFmpeg reader;
+        applyFirstGps(entry, 0, path, CParserWrapper(true).getFirstGPS(path), reader);
+    }
+    completeChannels(entry[0], files, count);
+    reading.entry = std::move(entry[0]);
+    return reading;
+}
+
+// Reads the files of a folder side by side, ahead of the one who takes their
+// readings in order. Going, it stops the workers and waits for the file each
+// is in.
+class FilePool {
 public:
-    FirstFixPool(QStringList paths, int threads, const std::atomic<bool>* abandoned)
-        : m_paths(std::move(paths)), m_fixes(size_t(m_paths.size())), m_ready(size_t(m_paths.size()), false),
+    FilePool(qsizetype count, int threads, std::function<FileReading(qsizetype)> read,
+             const std::atomic<bool>* abandoned)
+        : m_read(std::move(read)), m_readings(size_t(count)), m_ready(size_t(count), false),
           m_abandoned(abandoned) {
         for (int t = 0; t < threads; ++t)
             m_workers.emplace_back([this] { work(); });
     }
-    ~FirstFixPool() {
+    ~FilePool() {
         m_stop = true;
         m_workers.clear();
     }
-    FirstFixPool(const FirstFixPool&) = delete;
-    FirstFixPool& operator=(const FirstFixPool&) = delete;
+    FilePool(const FilePool&) = delete;
+    FilePool& operator=(const FilePool&) = delete;
 
-    qsizetype size() const { return m_paths.size(); }
-    const QString& path(qsizetype i) const { return m_paths[i]; }
-
-    // The fix of path(i) once parsed; none when the reading is abandoned first.
-    std::optional<FirstFix> take(qsizetype i) {
+    // The reading of file k once done; none when the reading is abandoned first.
+    std::optional<FileReading> take(qsizetype k) {
         std::unique_lock lock(m_mutex);
-        while (!m_ready[size_t(i)]) {
+        while (!m_ready[size_t(k)]) {
             if (isAbandoned())
                 return std::nullopt;
-            m_parsed.wait_for(lock, std::chrono::milliseconds(50));
+            m_done.wait_for(lock, std::chrono::milliseconds(50));
         }
-        return std::move(m_fixes[size_t(i)]);
+        return std::move(m_readings[size_t(k)]);
     }
 
 private:
     bool isAbandoned() const { return m_abandoned && m_abandoned->load(); }
 
     void work() {
-        for (qsizetype i = m_next++; i < m_paths.size() && !m_stop && !isAbandoned(); i = m_next++) {
-            FirstFix fix;
-            {
-                const ParserOutput::ThreadSink sink(&fix.printed);
-                fix.gps = CParserWrapper(true).getFirstGPS(m_paths[i]);
-            }
+        const qsizetype count = qsizetype(m_readings.size());
+        for (qsizetype k = m_next++; k < count && !m_stop && !isAbandoned(); k = m_next++) {
+            FileReading reading = m_read(k);
             const std::lock_guard lock(m_mutex);
-            m_fixes[size_t(i)] = std::move(fix);
-            m_ready[size_t(i)] = true;
-            m_parsed.notify_all();
+            m_readings[size_t(k)] = std::move(reading);
+            m_ready[size_t(k)] = true;
+            m_done.notify_all();
         }
     }
 
-    const QStringList m_paths;
-    std::vector<FirstFix> m_fixes;
+    const std::function<FileReading(qsizetype)> m_read;
+    std::vector<FileReading> m_readings;
     std::vector<bool> m_ready;
     const std::atomic<bool>* m_abandoned;
     std::mutex m_mutex;
-    std::condition_variable m_parsed;
+    std::condition_variable m_done;
     std::atomic<qsizetype> m_next{0};
     std::atomic<bool> m_stop{false};
     // Last, so that the workers are joined before what they fill goes.
@@ -245,54 +260,31 @@ RecordingListBuilder::readRecordings(const QList<QUrl>& files, const ReadOptions
     }
     reading.hasRecordingFiles = !kept.isEmpty();
 
-    FFmpeg reader;
     const VideoStreamCounter count =
-        options.videoStreamCount ? options.videoStreamCount : [&reader](const QString& path) {
-            return reader.getVideoStreamCount(path);
-        };
+        options.videoStreamCount ? options.videoStreamCount
+                                 : [](const QString& path) { return FFmpeg().getVideoStreamCount(path); };
     // Sibling tests look only among the folder's files, never on disk.
     const QSet<QUrl> fileSet(kept.begin(), kept.end());
+    const auto read = [&](qsizetype k) { return readFile(kept[k], fileSet, options.korean, count); };
 
-    // Whether a file stands alone follows from its name: the entries' first
-    // fixes can be parsed ahead, side by side, while the files are gone through.
-    std::optional<FirstFixPool> pool;
-    if (options.korean && options.firstFixThreads > 1) {
-        QStringList paths;
-        for (const QUrl& url : std::as_const(kept)) {
-            const std::optional<orvoTableRowModel> row =
-                recordingRowFromFileName(url, [](const QString&) { return 0; });
-            if (row && standsAlone(url, *row, fileSet))
-                paths.append(localPath(url));
-        }
-        if (paths.size() > 1)
-            pool.emplace(paths, int(std::min<qsizetype>(options.firstFixThreads, paths.size())), abandoned);
-    }
+    // The first fixes make the reading of a file slow: then files are read side
+    // by side, and their readings taken in order, so that the list and what is
+    // printed are the same as when they are read one after another.
+    std::optional<FilePool> pool;
+    if (options.korean && options.firstFixThreads > 1 && kept.size() > 1)
+        pool.emplace(kept.size(), int(std::min<qsizetype>(options.firstFixThreads, kept.size())), read,
+                     abandoned);
 
-    // Each file is done before the next: its entry, its first fix and its
-    // channel count, so that the count of files done says how far the reading is.
     QList<orvoTableModel>& list = reading.entries;
     for (qsizetype k = 0; k < kept.size(); ++k) {
         if (abandoned && abandoned->load())
             return std::nullopt;
-        const qsizetype index = list.size();
-        ::addRecordingFile(list, kept[k], fileSet, count);
-        if (list.size() > index) {
-            if (options.korean) {
-                const QString path = localPath(list[index].url);
-                std::optional<GpsData> gps;
-                if (pool && index < pool->size() && pool->path(index) == path) {
-                    std::optional<FirstFix> fix = pool->take(index);
-                    if (!fix)
-                        return std::nullopt;
-                    ParserOutput::print(fix->printed);
-                    gps = fix->gps;
-                } else {
-                    gps = CParserWrapper(true).getFirstGPS(path);
-                }
-                applyFirstGps(list, index, path, gps, reader);
-            }
-            completeChannels(list[index], fileSet, count);
-        }
+        std::optional<FileReading> file = pool ? pool->take(k) : std::optional<FileReading>(read(k));
+        if (!file)
+            return std::nullopt;
+        ParserOutput::print(file->printed);
+        if (file->entry)
+            list.append(std::move(*file->entry));
         if (progress)
             progress(k + 1, kept.size());
     }
