@@ -262,8 +262,8 @@ void SettingViewController::showCardCapacity() {
     // The card is looked at on a thread of its own: one that no longer answers
     // leaves the screen usable, its capacity unknown. Only the main thread
     // touches `screen`; the thread only carries it.
-    const auto screen = std::make_shared<QPointer<SettingViewController>>(this);
-    DetachedWork::start([screen, data = *bookmark] {
+    auto screen = std::make_shared<QPointer<SettingViewController>>(this);
+    DetachedWork::start([screen, data = *bookmark]() mutable {
         QString error;
         const std::optional<Bookmark::Resolution> resolved = Bookmark::resolve(data, &error);
         std::optional<QByteArray> fresh;
@@ -273,7 +273,8 @@ void SettingViewController::showCardCapacity() {
         std::optional<FileManager::FileSystemAttributes> attributes;
         if (resolved)
             attributes = FileManager::attributesOfFileSystem(resolved->url.toLocalFile());
-        mainQueueAsync([screen, resolved, error, fresh, freshError, attributes] {
+        // Handed on, not copied: the pointer is let go on the main thread.
+        mainQueueAsync([screen = std::move(screen), resolved, error, fresh, freshError, attributes] {
             if (*screen)
                 (*screen)->showCardCapacity(resolved, error, fresh, freshError, attributes);
         });
