@@ -1,8 +1,8 @@
 // Opening a memory card with the Korean interface, from the open action
 // (openFileVolume on the card's root, read on its own thread) to the reloaded
-// table model, on a warm
-// page cache; beside it, in the same run, the I/O floor: listing the card and
-// its subfolders, opening every recording file and reading its first 64 KiB.
+// table model, on a warm page cache; beside it, in the same run, the I/O floor:
+// listing the card and its subfolders, opening every recording file and
+// reading its first 64 KiB.
 //
 // usage: cardopen_bench CARD_DIR [--repeat N] [--threads N]
 // The system's diagnostics go to /dev/null; the figures go to standard error.
