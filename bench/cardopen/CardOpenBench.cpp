@@ -1,7 +1,8 @@
 // Opening a memory card with the Korean interface, from the open action
-// (openFileVolume on the card's root) to the reloaded table model, on a warm
-// page cache; beside it, in the same run, the I/O floor: listing the card and
-// its subfolders, opening every recording file and reading its first 64 KiB.
+// (openFileVolume on the card's root, read on its own thread) to the reloaded
+// table model, on a warm page cache; beside it, in the same run, the I/O floor:
+// listing the card and its subfolders, opening every recording file and
+// reading its first 64 KiB.
 //
 // usage: cardopen_bench CARD_DIR [--repeat N] [--threads N]
 // The system's diagnostics go to /dev/null; the figures go to standard error.
@@ -162,6 +163,9 @@ int main(int argc, char** argv) {
         builder.setFirstFixThreads(parseThreads);
         const auto start = std::chrono::steady_clock::now();
         opener.openFileVolume(url);
+        // The card is read on a thread of its own; the list is put in place through the event loop.
+        while (opener.isReading())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         const int rows = table.rowCount();
         const double ms =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();

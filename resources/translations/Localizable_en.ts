@@ -675,5 +675,13 @@ To apply it, insert the memory card into the dash camera and then turn the power
         <source>This service is not configured.</source>
         <translation>This service is not configured.</translation>
     </message>
+    <message>
+        <source>Reading the card…</source>
+        <translation>Reading the card…</translation>
+    </message>
+    <message>
+        <source>Reading the card… %1 of %2</source>
+        <translation>Reading the card… %1 of %2</translation>
+    </message>
 </context>
 </TS>

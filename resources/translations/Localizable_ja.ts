@@ -675,5 +675,13 @@
         <source>This service is not configured.</source>
         <translation>このサービスは設定されていません。</translation>
     </message>
+    <message>
+        <source>Reading the card…</source>
+        <translation>カードを読み込んでいます…</translation>
+    </message>
+    <message>
+        <source>Reading the card… %1 of %2</source>
+        <translation>カードを読み込んでいます… %1 / %2</translation>
+    </message>
 </context>
 </TS>

@@ -675,5 +675,13 @@
         <source>This service is not configured.</source>
         <translation>이 서비스는 설정되어 있지 않습니다.</translation>
     </message>
+    <message>
+        <source>Reading the card…</source>
+        <translation>카드를 읽는 중…</translation>
+    </message>
+    <message>
+        <source>Reading the card… %1 of %2</source>
+        <translation>카드를 읽는 중… %2개 중 %1개</translation>
+    </message>
 </context>
 </TS>

@@ -3,8 +3,11 @@
 #include "app/AppDelegate.h"
 #include "app/MainStoryboard.h"
 #include "platform/system/Bundle.h"
+#include "platform/system/DetachedWork.h"
 #include "platform/system/Localization.h"
 #include "platform/system/LogCategories.h"
+#include "platform/system/StallProbe.h"
+#include "platform/system/UserDefaults.h"
 #include "platform/ui/Assets.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/ToolTips.h"
@@ -16,6 +19,8 @@
 #include <QMainWindow>
 
 #include <clocale>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 void registerShellStoryboard() {
@@ -49,6 +54,7 @@ int applicationMain(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
     // A tip over a control must not take the click meant for it.
     ToolTips::letClicksThrough();
+    StallProbe::startFromEnvironment();
 
     loadInterfaceLanguage();
 
@@ -81,5 +87,12 @@ int applicationMain(int argc, char** argv) {
     const int status = app.exec();
     delegate.applicationWillTerminate();
     windowController.reset();
+    if (DetachedWork::running() > 0) {
+        // A card that stopped answering keeps its reading in a read() that nothing
+        // can end: quit without the process-wide destructors it could wake into.
+        UserDefaults::standard().synchronize();
+        std::fflush(nullptr);
+        std::_Exit(status);
+    }
     return status;
 }

@@ -8,6 +8,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class RecordingListBuilder;
@@ -45,7 +46,13 @@ std::optional<QUrl> openPanelStartDirectory(const std::optional<QUrl>& lastDirec
 // reading the card's "ver.txt", collecting the recordings of the folder and of
 // its direct subfolders, reopening the bookmarked folder at start-up, and
 // finding a card among the mounted volumes when a folder cannot be listed.
-// Main thread.
+//
+// Main thread; the card itself is read on a thread of its own, so that a slow
+// or hung card never holds up the window. What a reading prints is printed on
+// the main thread in the order it was printed, and its results are put in
+// place there as they come. Starting another reading (or the opener going)
+// abandons the one under way: whatever it finds later is dropped, and a
+// reading stuck in a read() of a dead card is left to itself.
 class FolderOpener {
 public:
     struct Hooks {
@@ -65,19 +72,31 @@ public:
         std::function<void()> pausePlayers;
         std::function<void()> emptyPlayers;
         std::function<void()> startPlayers;
+        // Lists a folder for a reading, with whether each entry is a regular
+        // file when asked (default: FileManager::contentsOfDirectory); called
+        // on the reading thread.
+        std::function<std::optional<QList<QUrl>>(const QUrl& folder, QString* error,
+                                                 QList<bool>* regularFiles)>
+            contentsOfDirectory;
     };
 
     explicit FolderOpener(RecordingListBuilder& builder, Hooks hooks = {});
+    ~FolderOpener();
+    FolderOpener(const FolderOpener&) = delete;
+    FolderOpener& operator=(const FolderOpener&) = delete;
 
     Hooks& hooks() { return m_hooks; }
     RecordingListBuilder& builder() { return m_builder; }
 
     // Opens the folder the user chose: remembers it, reads it and builds the
     // recording list without playing. A folder that cannot be listed starts a
-    // scan of the mounted volumes and shows "Path Component Error".
+    // scan of the mounted volumes and shows "Path Component Error". Returns
+    // at once; the list is built when the reading is done.
     void openFileVolume(const QUrl& url);
     // Sorts one entry of the opened folder: "ver.txt" fills the card's model
-    // and version, a recording file goes to `files`, anything else to `folders`.
+    // and version, a recording file (a regular file, links followed) goes to
+    // `files`, a hidden entry (a name that begins with ".") nowhere, anything
+    // else to `folders`. Reads the entry on the calling thread.
     void readVerTxtModel(const QUrl& entry, QList<QUrl>& files, QList<QUrl>& folders);
     // Reopens the folder kept in "orvoBookMark". A bookmark that no longer
     // resolves is only printed; a folder that resolves but cannot be listed
@@ -86,15 +105,26 @@ public:
     // Resets the removable-volume permission and opens every card among the
     // mounted volumes.
     void scanRemovableVolumes();
-    // Opens each volume whose root holds a valid "ver.txt".
+    // Opens each volume whose root holds a valid "ver.txt", in turn: the last
+    // one stays open.
     void validateCardVolumes(const QList<QUrl>& volumes);
     // The "bookmarkChanged" handler: empties the list and switches to the
     // bookmarked folder without listing it.
     void didBookMarkChanged();
 
+    // Whether a folder, a bookmark or the volumes are being read.
+    bool isReading() const { return m_reading != nullptr; }
+
 private:
+    struct Reading;
+    // A card opened by a volume scan does not start another scan when it cannot be listed.
+    void openFileVolume(const QUrl& url, bool fromScan);
+    std::shared_ptr<Reading> startReading();
+    void endReading();
+    void showProgress(qsizetype done, qsizetype total);
+    static void post(const std::shared_ptr<Reading>& reading, std::function<void(FolderOpener&)> step);
+
     RecordingListBuilder& m_builder;
     Hooks m_hooks;
-    // A volume scan is running: a card that cannot be listed does not start another.
-    bool m_scanning = false;
+    std::shared_ptr<Reading> m_reading;
 };

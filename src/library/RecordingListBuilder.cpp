@@ -16,8 +16,11 @@
 #include <QHash>
 
 #include <algorithm>
-#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -47,10 +50,157 @@ QUrl siblingCandidate(const QUrl& url, const QString& from, const QString& to) {
     return urlBeside(url, name);
 }
 
+// Whether the row of `url` stands on its own in the list, rather than being
+// carried by the entry of its front (or, for an inside file, rear) file.
+bool standsAlone(const QUrl& url, const orvoTableRowModel& row, const QSet<QUrl>& files) {
+    const QString& channel = row.Channel;
+    if (channel == QLatin1String("R"))
+        return !siblingFileURL(url, files, QStringLiteral("R"), QStringLiteral("F"));
+    if (channel == QLatin1String("I"))
+        return !siblingFileURL(url, files, QStringLiteral("I_"), QStringLiteral("F_")) &&
+               !siblingFileURL(url, files, QStringLiteral("I_"), QStringLiteral("R_"));
+    return true;
+}
+
+// addRecordingFile into any list.
+void addRecordingFile(QList<orvoTableModel>& list, const QUrl& url, const QSet<QUrl>& files,
+                      const VideoStreamCounter& count) {
+    std::optional<orvoTableRowModel> row = recordingRowFromFileName(url, count);
+    if (row && standsAlone(url, *row, files))
+        list.append(orvoTableModel{url, std::move(*row)});
+}
+
+// The channel step of the second pass: siblings found among the folder's files
+// become merge and merge2, and the channel piece a channel count.
+void completeChannels(orvoTableModel& entry, const QSet<QUrl>& files, const VideoStreamCounter& count) {
+    orvoTableRowModel& row = entry.row;
+    if (row.Channel == QLatin1String("F")) {
+        row.merge = siblingFileURL(entry.url, files, QStringLiteral("F"), QStringLiteral("R"));
+        row.merge2 = siblingFileURL(entry.url, files, QStringLiteral("F"), QStringLiteral("I"));
+        row.Channel = QString::number(1 + int(row.merge.has_value()) + int(row.merge2.has_value())) +
+                      QStringLiteral("CH");
+    } else if (row.Channel == QLatin1String("R")) {
+        row.merge2 = siblingFileURL(entry.url, files, QStringLiteral("R"), QStringLiteral("I"));
+        row.Channel = row.merge2 ? QStringLiteral("2CH") : QStringLiteral("1CH");
+    } else if (row.Channel == QLatin1String("FR")) {
+        row.Channel = QStringLiteral("2CH");
+    } else if (!row.Channel.contains(QLatin1String("CH"))) {
+        row.Channel = QString::number(count(localPath(entry.url))) + QStringLiteral("CH");
+    }
+}
+
+// The district of a first fix into the location of list[index] (-1: none);
+// a file no parser reads goes to the FFmpeg reader's first packet, which
+// writes into the calling thread's list itself.
+void applyFirstGps(QList<orvoTableModel>& list, qsizetype index, const QString& path,
+                   const std::optional<GpsData>& gps, FFmpeg& reader) {
+    if (!gps) {
+        printLine(QStringLiteral("not CParserWrapper Format."));
+        const RecordingListInBuild inBuild(&list);
+        reader.getFirstGPSForFile(path);
+        return;
+    }
+    float lat = gps->getLat();
+    float lng = gps->getLng();
+    if (lat < -90 || lat > 90)
+        lat = nmeaToDegrees(lat);
+    if (lng < -180 || lng > 180)
+        lng = nmeaToDegrees(lng);
+    if (lat == 0 || lng == 0)
+        return;
+    const std::optional<QString> name = nearestDistrictName(lat, lng);
+    if (!name || index < 0)
+        return;
+    list[index].row.location = *name;
+}
+
+// What reading one file gave: its entry (none for a file that is no
+// recording or that the entry of another file carries) and what was printed.
+struct FileReading {
+    std::optional<orvoTableModel> entry;
+    ParserOutput::Lines printed;
+};
+
+// Reads one file of a folder as the list building does: its row, and for an
+// entry of its own the first fix (with `korean`) and the channel count.
+// Touches no shared state: any thread.
+FileReading readFile(const QUrl& url, const QSet<QUrl>& files, bool korean, const VideoStreamCounter& count) {
+    FileReading reading;
+    const ParserOutput::ThreadSink sink(&reading.printed);
+    std::optional<orvoTableRowModel> row = recordingRowFromFileName(url, count);
+    if (!row || !standsAlone(url, *row, files))
+        return reading;
+    QList<orvoTableModel> entry{orvoTableModel{url, std::move(*row)}};
+    if (korean) {
+        const QString path = localPath(url);
+        FFmpeg reader;
+        applyFirstGps(entry, 0, path, CParserWrapper(true).getFirstGPS(path), reader);
+    }
+    completeChannels(entry[0], files, count);
+    reading.entry = std::move(entry[0]);
+    return reading;
+}
+
+// Reads the files of a folder side by side, ahead of the one who takes their
+// readings in order. Going, it stops the workers and waits for the file each
+// is in.
+class FilePool {
+public:
+    FilePool(qsizetype count, int threads, std::function<FileReading(qsizetype)> read,
+             const std::atomic<bool>* abandoned)
+        : m_read(std::move(read)), m_readings(size_t(count)), m_ready(size_t(count), false),
+          m_abandoned(abandoned) {
+        for (int t = 0; t < threads; ++t)
+            m_workers.emplace_back([this] { work(); });
+    }
+    ~FilePool() {
+        m_stop = true;
+        m_workers.clear();
+    }
+    FilePool(const FilePool&) = delete;
+    FilePool& operator=(const FilePool&) = delete;
+
+    // The reading of file k once done; none when the reading is abandoned first.
+    std::optional<FileReading> take(qsizetype k) {
+        std::unique_lock lock(m_mutex);
+        while (!m_ready[size_t(k)]) {
+            if (isAbandoned())
+                return std::nullopt;
+            m_done.wait_for(lock, std::chrono::milliseconds(50));
+        }
+        return std::move(m_readings[size_t(k)]);
+    }
+
+private:
+    bool isAbandoned() const { return m_abandoned && m_abandoned->load(); }
+
+    void work() {
+        const qsizetype count = qsizetype(m_readings.size());
+        for (qsizetype k = m_next++; k < count && !m_stop && !isAbandoned(); k = m_next++) {
+            FileReading reading = m_read(k);
+            const std::lock_guard lock(m_mutex);
+            m_readings[size_t(k)] = std::move(reading);
+            m_ready[size_t(k)] = true;
+            m_done.notify_all();
+        }
+    }
+
+    const std::function<FileReading(qsizetype)> m_read;
+    std::vector<FileReading> m_readings;
+    std::vector<bool> m_ready;
+    const std::atomic<bool>* m_abandoned;
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+    std::atomic<qsizetype> m_next{0};
+    std::atomic<bool> m_stop{false};
+    // Last, so that the workers are joined before what they fill goes.
+    std::vector<std::jthread> m_workers;
+};
+
 } // namespace
 
 void printLine(const QString& text) {
-    platform::logLine(platform::lcLibrary(), text);
+    ParserOutput::print({{&platform::lcLibrary(), text.toStdString()}});
 }
 
 std::optional<QUrl> siblingFileURL(const QUrl& url, const QSet<QUrl>& files, const QString& from,
@@ -85,37 +235,67 @@ void RecordingListBuilder::reloadTable() {
 }
 
 void RecordingListBuilder::addRecordingFile(const QUrl& url, const QList<QUrl>& files) {
-    addRecordingFile(url, QSet<QUrl>(files.begin(), files.end()));
+    ::addRecordingFile(recordingList, url, QSet<QUrl>(files.begin(), files.end()),
+                       [this](const QString& path) { return m_reader.getVideoStreamCount(path); });
 }
 
-void RecordingListBuilder::addRecordingFile(const QUrl& url, const QSet<QUrl>& files) {
-    std::optional<orvoTableRowModel> row = recordingRowFromFileName(url, m_reader);
-    if (!row)
-        return;
-    const QString& channel = row->Channel;
-    if (channel == QLatin1String("R")) {
-        if (::siblingFileURL(url, files, QStringLiteral("R"), QStringLiteral("F")))
-            return;
-    } else if (channel == QLatin1String("I")) {
-        if (::siblingFileURL(url, files, QStringLiteral("I_"), QStringLiteral("F_")))
-            return;
-        if (::siblingFileURL(url, files, QStringLiteral("I_"), QStringLiteral("R_")))
-            return;
-    }
-    recordingList.append(orvoTableModel{url, std::move(*row)});
+RecordingListBuilder::ReadOptions RecordingListBuilder::readOptions() const {
+    ReadOptions options;
+    // The interface language does not change while the list is built.
+    options.korean = isKoreanInterface();
+    options.firstFixThreads = m_firstFixThreads;
+    options.videoStreamCount = m_videoStreamCount;
+    return options;
 }
 
-void RecordingListBuilder::buildRecordingList(const QList<QUrl>& files) {
-    stopPlayback();
-
+std::optional<RecordingListBuilder::Reading>
+RecordingListBuilder::readRecordings(const QList<QUrl>& files, const ReadOptions& options,
+                                     const Progress& progress, const std::atomic<bool>* abandoned) {
+    Reading reading;
     QList<QUrl> kept;
     kept.reserve(files.size());
     for (const QUrl& url : files) {
         if (isRecordingFile(url))
             kept.append(url);
     }
+    reading.hasRecordingFiles = !kept.isEmpty();
 
-    if (kept.isEmpty()) {
+    const VideoStreamCounter count =
+        options.videoStreamCount ? options.videoStreamCount
+                                 : [](const QString& path) { return FFmpeg().getVideoStreamCount(path); };
+    // Sibling tests look only among the folder's files, never on disk.
+    const QSet<QUrl> fileSet(kept.begin(), kept.end());
+    const auto read = [&](qsizetype k) { return readFile(kept[k], fileSet, options.korean, count); };
+
+    // The first fixes make the reading of a file slow: then files are read side
+    // by side, and their readings taken in order, so that the list and what is
+    // printed are the same as when they are read one after another.
+    std::optional<FilePool> pool;
+    if (options.korean && options.firstFixThreads > 1 && kept.size() > 1)
+        pool.emplace(kept.size(), int(std::min<qsizetype>(options.firstFixThreads, kept.size())), read,
+                     abandoned);
+
+    QList<orvoTableModel>& list = reading.entries;
+    for (qsizetype k = 0; k < kept.size(); ++k) {
+        if (abandoned && abandoned->load())
+            return std::nullopt;
+        std::optional<FileReading> file = pool ? pool->take(k) : std::optional<FileReading>(read(k));
+        if (!file)
+            return std::nullopt;
+        ParserOutput::print(file->printed);
+        if (file->entry)
+            list.append(std::move(*file->entry));
+        if (progress)
+            progress(k + 1, kept.size());
+    }
+    sortRecordings(list);
+    return reading;
+}
+
+void RecordingListBuilder::applyReading(const Reading& reading) {
+    stopPlayback();
+
+    if (!reading.hasRecordingFiles) {
         printLine(QStringLiteral("nil"));
         cardModel.reset();
         cardVersion.reset();
@@ -133,86 +313,20 @@ void RecordingListBuilder::buildRecordingList(const QList<QUrl>& files) {
 
     if (m_outlets.selectFirstCategory)
         m_outlets.selectFirstCategory();
-    recordingList.clear();
-    // Sibling tests look only among the folder's files, never on disk.
-    const QSet<QUrl> fileSet(kept.begin(), kept.end());
-    for (const QUrl& url : kept)
-        addRecordingFile(url, fileSet);
-
-    // The interface language does not change while the list is built.
-    const bool korean = isKoreanInterface();
-    std::vector<FirstFix> fixes;
-    if (korean) {
-        QStringList paths;
-        paths.reserve(recordingList.size());
-        for (const orvoTableModel& entry : std::as_const(recordingList))
-            paths.append(localPath(entry.url));
-        fixes = firstFixes(paths);
-    }
-
-    for (qsizetype i = 0; i < recordingList.size(); ++i) {
-        if (korean) {
-            const QString path = localPath(recordingList[i].url);
-            FirstFix& fix = fixes[size_t(i)];
-            if (fix.parsed)
-                ParserOutput::print(fix.printed);
-            else
-                fix.gps = CParserWrapper(true).getFirstGPS(path);
-            applyFirstGps(i, path, fix.gps);
-        }
-
-        orvoTableModel& entry = recordingList[i];
-        orvoTableRowModel& row = entry.row;
-        if (row.Channel == QLatin1String("F")) {
-            row.merge = ::siblingFileURL(entry.url, fileSet, QStringLiteral("F"), QStringLiteral("R"));
-            row.merge2 = ::siblingFileURL(entry.url, fileSet, QStringLiteral("F"), QStringLiteral("I"));
-            row.Channel = QString::number(1 + int(row.merge.has_value()) + int(row.merge2.has_value())) +
-                          QStringLiteral("CH");
-        } else if (row.Channel == QLatin1String("R")) {
-            row.merge2 = ::siblingFileURL(entry.url, fileSet, QStringLiteral("R"), QStringLiteral("I"));
-            row.Channel = row.merge2 ? QStringLiteral("2CH") : QStringLiteral("1CH");
-        } else if (row.Channel == QLatin1String("FR")) {
-            row.Channel = QStringLiteral("2CH");
-        } else if (!row.Channel.contains(QLatin1String("CH"))) {
-            FFmpeg reader;
-            row.Channel =
-                QString::number(reader.getVideoStreamCount(localPath(entry.url))) + QStringLiteral("CH");
-        }
-    }
-
-    sortRecordingList();
+    // packetCache keeps the metadata of earlier files.
+    recordingList = reading.entries;
     displayedRecordingList = recordingList;
     reloadTable();
     currentIndex = 0;
+    if (m_outlets.recordingListBuilt)
+        m_outlets.recordingListBuilt();
 }
 
-std::vector<RecordingListBuilder::FirstFix> RecordingListBuilder::firstFixes(const QStringList& paths) const {
-    std::vector<FirstFix> fixes(size_t(paths.size()));
-    const int threads = int(std::min<qsizetype>(m_firstFixThreads, paths.size()));
-    if (threads <= 1) {
-        // Each file is parsed when its entry comes in the second pass.
-        return fixes;
-    }
-    // Each parse has parsers of its own and touches no shared state. What the
-    // parsers print is kept per file and printed when the file's fix is applied,
-    // so the lines come in the same order as when the files are parsed in turn.
-    // The log itself is left alone: each worker prints into the line
-    // sink of the file it parses.
-    std::atomic<qsizetype> next{0};
-    const auto work = [&] {
-        for (qsizetype i = next++; i < paths.size(); i = next++) {
-            FirstFix& fix = fixes[size_t(i)];
-            const ParserOutput::ThreadSink sink(&fix.printed);
-            fix.gps = CParserWrapper(true).getFirstGPS(paths[i]);
-            fix.parsed = true;
-        }
-    };
-    std::vector<std::jthread> workers;
-    workers.reserve(size_t(threads));
-    for (int t = 0; t < threads; ++t)
-        workers.emplace_back(work);
-    workers.clear();
-    return fixes;
+void RecordingListBuilder::buildRecordingList(const QList<QUrl>& files) {
+    ReadOptions options = readOptions();
+    if (!options.videoStreamCount)
+        options.videoStreamCount = [this](const QString& path) { return m_reader.getVideoStreamCount(path); };
+    applyReading(*readRecordings(files, options));
 }
 
 void RecordingListBuilder::firstGpsOfFile(const QString& path) {
@@ -224,46 +338,28 @@ void RecordingListBuilder::firstGpsOfFile(const QString& path) {
         }
     }
     const CParserWrapper wrapper(true);
-    applyFirstGps(index, path, wrapper.getFirstGPS(path));
-}
-
-// `index` is the first entry whose URL path is `path` (-1: none).
-void RecordingListBuilder::applyFirstGps(qsizetype index, const QString& path,
-                                         const std::optional<GpsData>& gps) {
-    if (!gps) {
-        printLine(QStringLiteral("not CParserWrapper Format."));
-        m_reader.getFirstGPSForFile(path);
-        return;
-    }
-    float lat = gps->getLat();
-    float lng = gps->getLng();
-    if (lat < -90 || lat > 90)
-        lat = nmeaToDegrees(lat);
-    if (lng < -180 || lng > 180)
-        lng = nmeaToDegrees(lng);
-    if (lat == 0 || lng == 0)
-        return;
-    const std::optional<QString> name = nearestDistrictName(lat, lng);
-    if (!name || index < 0)
-        return;
-    recordingList[index].row.location = *name;
+    applyFirstGps(recordingList, index, path, wrapper.getFirstGPS(path), m_reader);
 }
 
 void sortRecordingList() {
+    sortRecordings(recordingList);
+}
+
+void sortRecordings(QList<orvoTableModel>& list) {
     struct Keyed {
         QString key;
         qsizetype index;
     };
     std::vector<Keyed> keys;
-    keys.reserve(size_t(recordingList.size()));
-    for (qsizetype i = 0; i < recordingList.size(); ++i)
-        keys.push_back({recordingList[i].row.Date + recordingList[i].row.Time, i});
+    keys.reserve(size_t(list.size()));
+    for (qsizetype i = 0; i < list.size(); ++i)
+        keys.push_back({list[i].row.Date + list[i].row.Time, i});
     std::stable_sort(keys.begin(), keys.end(), [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
     QList<orvoTableModel> sorted;
-    sorted.reserve(recordingList.size());
+    sorted.reserve(list.size());
     for (const Keyed& keyed : keys)
-        sorted.append(std::move(recordingList[keyed.index]));
-    recordingList = std::move(sorted);
+        sorted.append(std::move(list[keyed.index]));
+    list = std::move(sorted);
 }
 
 QList<orvoTableModel> recordingsWithLocation(const QString& text) {

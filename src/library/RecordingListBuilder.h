@@ -1,7 +1,7 @@
 #pragma once
 
+#include "library/RecordingRow.h"
 #include "metadata/GpsData.h"
-#include "metadata/ParserOutput.h"
 #include "metadata/orvoTableModel.h"
 
 #include <QList>
@@ -10,10 +10,9 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <atomic>
 #include <functional>
 #include <optional>
-#include <string>
-#include <vector>
 
 class FFmpeg;
 
@@ -29,24 +28,73 @@ struct RecordingListOutlets {
     std::function<void()> selectFirstCategory;
     // Shows the card's model and version in modelText and versionTxt.
     std::function<void(const QString& model, const QString& version)> setCardTexts;
+    // How far the reading of an opened folder has got: `done` of `total`
+    // recording files; a negative total while the folder itself is listed.
+    std::function<void(qsizetype done, qsizetype total)> showReadingProgress;
+    // The reading has ended: its list is in place, it failed, or another took its place.
+    std::function<void()> readingEnded;
+    // A build with recordings has put its list in place.
+    std::function<void()> recordingListBuilt;
 };
 
 // Builds the shared recording list from the files of an opened folder: one
 // entry per recording, the front, rear and inside files of a recording merged
 // into the entry of its front file (or of its rear file when there is no
 // front file), each entry with its channel count and, with the Korean
-// interface, the district of its first GPS fix. Main thread.
+// interface, the district of its first GPS fix.
+//
+// Building is two halves: reading the files (their rows, the channel counts
+// and the first fixes, which opens files on the card) touches no shared state
+// and runs on any thread; putting the list in place runs on the main thread.
+// The folder opener reads off the main thread; buildRecordingList does both
+// halves in one call. Main thread, except readRecordings.
 class RecordingListBuilder {
 public:
     RecordingListBuilder(FFmpeg& reader, RecordingListOutlets outlets = {});
 
     RecordingListOutlets& outlets() { return m_outlets; }
 
+    // What reading the files of a folder found.
+    struct Reading {
+        // Some file had the extension of a recording.
+        bool hasRecordingFiles = false;
+        // The entries, sorted as sortRecordingList sorts.
+        QList<orvoTableModel> entries;
+    };
+    // What a reading takes from the player, fixed when it starts.
+    struct ReadOptions {
+        // The location column is filled (the Korean interface).
+        bool korean = false;
+        int firstFixThreads = 1;
+        // Counts a file's video streams on the reading thread.
+        VideoStreamCounter videoStreamCount;
+    };
+    // After each file: `done` of `total` recording files.
+    using Progress = std::function<void(qsizetype done, qsizetype total)>;
+
+    // The options of a reading started now.
+    ReadOptions readOptions() const;
+    // Reads `files` into entries as buildRecordingList does, without touching
+    // the shared state: any thread. None when `abandoned` was set meanwhile
+    // (checked between files).
+    static std::optional<Reading> readRecordings(const QList<QUrl>& files, const ReadOptions& options,
+                                                 const Progress& progress = {},
+                                                 const std::atomic<bool>* abandoned = nullptr);
+    // Stops playback and makes a reading the recording list: sorted, all of it
+    // shown, the first entry current, nothing playing. A reading without any
+    // recording file empties the lists, the cache and the card texts.
+    void applyReading(const Reading& reading);
+
     // Rebuilds recordingList from `files` (in the order the folder gave them),
     // sorts it, shows all of it and makes the first entry current, without
     // playing. Files other than .mp4 and .avi (any case) are left out; with no
     // recording at all the lists, the cache and the card texts are emptied.
+    // Reads the files on the calling thread.
     void buildRecordingList(const QList<QUrl>& files);
+
+    // Counts video streams for later readings in place of the FFmpeg reader
+    // (an empty counter brings it back). It runs on the reading thread.
+    void setVideoStreamCounter(VideoStreamCounter counter) { m_videoStreamCount = std::move(counter); }
 
     // Appends the entry of one file to recordingList, or nothing when the file
     // is not a recording or is a channel file of a recording whose front (or,
@@ -79,21 +127,13 @@ public:
     void onTableSortMenuTap(const std::optional<QString>& title);
 
 private:
-    void addRecordingFile(const QUrl& url, const QSet<QUrl>& files);
-    void applyFirstGps(qsizetype index, const QString& path, const std::optional<GpsData>& gps);
-    struct FirstFix {
-        bool parsed = false;
-        std::optional<GpsData> gps;
-        // What the parsers printed while reading the file.
-        ParserOutput::Lines printed;
-    };
-    std::vector<FirstFix> firstFixes(const QStringList& paths) const;
     void stopPlayback();
     void reloadTable();
 
     FFmpeg& m_reader;
     RecordingListOutlets m_outlets;
     int m_firstFixThreads = 1;
+    VideoStreamCounter m_videoStreamCount;
 };
 
 // Sibling lookup over a set of the folder's files.
@@ -103,6 +143,8 @@ std::optional<QUrl> siblingFileURL(const QUrl& url, const QSet<QUrl>& files, con
 // Sorts recordingList by the text of Date followed by Time, keeping the order
 // of entries with equal texts.
 void sortRecordingList();
+// The same for any list of entries.
+void sortRecordings(QList<orvoTableModel>& list);
 
 // The entries of recordingList, in order, whose location contains `text`
 // (literal, case-sensitive); all of them for an empty text.
@@ -111,5 +153,6 @@ QList<orvoTableModel> recordingsWithLocation(const QString& text);
 // when `title` is the localised "All".
 QList<orvoTableModel> recordingsOfType(const QString& title);
 
-// One line of the kavrin.library log.
+// One line of the kavrin.library log (into the calling thread's line sink
+// while it has one, see ParserOutput).
 void printLine(const QString& text);

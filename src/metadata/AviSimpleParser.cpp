@@ -9,6 +9,7 @@
 #include <bit>
 #include <cstdio>
 #include <cstring>
+#include <strings.h>
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -25,9 +26,10 @@ float floatAt(const unsigned char* data, std::size_t offset) {
     return std::bit_cast<float>(bits);
 }
 
+// ".avi" in any case: cards formatted FAT often show names in upper case.
 bool hasAviExtension(const char* path) {
     const std::size_t length = std::strlen(path);
-    return length >= 4 && std::strcmp(path + length - 4, ".avi") == 0;
+    return length >= 4 && strncasecmp(path + length - 4, ".avi", 4) == 0;
 }
 
 } // namespace

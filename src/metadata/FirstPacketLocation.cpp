@@ -20,7 +20,7 @@ void fillFirstPacketLocation(std::span<const uint8_t> bytes, const QString& path
     const std::optional<QString> name = nearestDistrictName(latitude, longitude);
     if (!name)
         return;
-    for (orvoTableModel& entry : recordingList) {
+    for (orvoTableModel& entry : recordingListOfThisThread()) {
         if (platform::filePath(entry.url) == path) {
             entry.row.location = *name;
             return;

@@ -12,9 +12,11 @@
 
 #include "platform/system/Bookmark.h"
 #include "platform/system/Bundle.h"
+#include "platform/system/DetachedWork.h"
 #include "platform/system/FileManager.h"
 #include "platform/system/Http.h"
 #include "platform/system/Localization.h"
+#include "platform/system/MainQueue.h"
 #include "platform/system/UserDefaults.h"
 #include "platform/ui/Assets.h"
 #include "platform/ui/showAlert.h"
@@ -258,11 +260,45 @@ void SettingViewController::showCardCapacity() {
     const std::optional<QByteArray> bookmark = UserDefaults::standard().data(key(DefaultsKey::kOrvoBookMark));
     if (!bookmark)
         return;
-    const std::optional<QUrl> card = resolveCardBookmark(*bookmark);
-    if (!card)
+    // The card is looked at on a thread of its own: one that no longer answers
+    // leaves the screen usable, its capacity unknown. Only the main thread
+    // touches `screen`; the thread only carries it.
+    auto screen = std::make_shared<QPointer<SettingViewController>>(this);
+    DetachedWork::start([screen, data = *bookmark]() mutable {
+        QString error;
+        const std::optional<Bookmark::Resolution> resolved = Bookmark::resolve(data, &error);
+        std::optional<QByteArray> fresh;
+        QString freshError;
+        if (resolved && resolved->isStale)
+            fresh = Bookmark::create(resolved->url, &freshError);
+        std::optional<FileManager::FileSystemAttributes> attributes;
+        if (resolved)
+            attributes = FileManager::attributesOfFileSystem(resolved->url.toLocalFile());
+        // Handed on, not copied: the pointer is let go on the main thread.
+        mainQueueAsync([screen = std::move(screen), resolved, error, fresh, freshError, attributes] {
+            if (*screen)
+                (*screen)->showCardCapacity(resolved, error, fresh, freshError, attributes);
+        });
+    });
+}
+
+void SettingViewController::showCardCapacity(
+    const std::optional<Bookmark::Resolution>& resolved, const QString& error,
+    const std::optional<QByteArray>& fresh, const QString& freshError,
+    const std::optional<FileManager::FileSystemAttributes>& attributes) {
+    if (!resolved) {
+        print(error);
         return;
-    const std::optional<FileManager::FileSystemAttributes> attributes =
-        FileManager::attributesOfFileSystem(card->toLocalFile());
+    }
+    if (resolved->isStale) {
+        print(QStringLiteral("bookmark is stable."));
+        if (fresh)
+            UserDefaults::standard().set(key(DefaultsKey::kOrvoBookMark), *fresh);
+        else
+            print(freshError);
+    }
+    if (!cardModel || FileManager::lastPathComponent(resolved->url) != *cardModel)
+        return;
     if (!attributes || attributes->size <= 0)
         return;
     if (volumeTxt)

@@ -10,6 +10,8 @@
 #include <memory>
 #include <optional>
 
+#include "platform/system/Bookmark.h"
+#include "platform/system/FileManager.h"
 #include "platform/system/Http.h"
 class QCheckBox;
 class QLabel;
@@ -53,8 +55,14 @@ public:
 
     // The card folder of bookmark data: only the folder named after cardModel.
     std::optional<QUrl> resolveCardBookmark(const QByteArray& bookmark);
-    // Fills the capacity text and bar from the card's file system.
+    // Fills the capacity text and bar from the card's file system, once a
+    // thread of its own has asked the card.
     void showCardCapacity();
+    // The same with what that thread found: the bookmark resolved (and made
+    // again when stale) and the size of the file system it names.
+    void showCardCapacity(const std::optional<Bookmark::Resolution>& resolved, const QString& error,
+                          const std::optional<QByteArray>& fresh, const QString& freshError,
+                          const std::optional<FileManager::FileSystemAttributes>& attributes);
     // Compares the version page's offer for `model` with `version` and
     // downloads the firmware package onto the card; `html` is UTF-8 text.
     void checkFirmwareUpdate(const QString& model, const QString& version, const QByteArray& html);

@@ -17,6 +17,7 @@
 #include "controls/OrvoTableRowView.h"
 #include "controls/OrvoVerticalAlignText.h"
 #include "controls/OrvoVideoPlayerView.h"
+#include "controls/ReadingNotice.h"
 #include "controls/RightBottomBtnCell.h"
 #include "controls/UpdateProgressView.h"
 #include "controls/ViewLayer.h"
@@ -433,4 +434,24 @@ TEST(BackgroundViewTest, PostsMouseMovedForMovementsInItsActiveWindow) {
     EXPECT_EQ(posted, 1);
     ASSERT_TRUE(view.trackingArea.has_value());
     EXPECT_EQ(*view.trackingArea, view.rect());
+}
+
+// The notice of a card being read counts in the interface language's own way.
+TEST(ReadingNoticeTest, SaysHowFarTheCardIsReadInEachLanguage) {
+    const struct {
+        const char* language;
+        const char* listing;
+        const char* counted; // 340 of 1,000
+    } cases[] = {
+        {"en", "Reading the card\u2026", "Reading the card\u2026 340 of 1,000"},
+        {"ko", "\uce74\ub4dc\ub97c \uc77d\ub294 \uc911\u2026",
+         "\uce74\ub4dc\ub97c \uc77d\ub294 \uc911\u2026 1,000\uac1c \uc911 340\uac1c"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        ASSERT_TRUE(setLocalizationLanguage(QString::fromLatin1(c.language)));
+        EXPECT_EQ(ReadingNotice::progressText(0, -1), QString::fromUtf8(c.listing));
+        EXPECT_EQ(ReadingNotice::progressText(340, 1000), QString::fromUtf8(c.counted));
+    }
+    setLocalizationLanguage(QString());
 }

@@ -43,7 +43,7 @@ TEST_F(CardScanTest, EveryVolumeWithAValidVerTxtIsOpenedInTurn) {
                                {"20241108-090000_F_E.mp4", "20241108-090000_R_E.mp4"});
 
     const QStringList lines = printedLines([&] {
-        harness.opener.validateCardVolumes({plain, broken, first, missing, second});
+        harness.validate({plain, broken, first, missing, second});
     });
     EXPECT_TRUE(lines.contains(plain.toString() + QStringLiteral(" is not validated orvo volume")));
     EXPECT_TRUE(lines.contains(broken.toString() + QStringLiteral(" is not validated orvo volume")));
@@ -62,18 +62,18 @@ TEST_F(CardScanTest, APermissionErrorOrNoIdentifierStopsTheScan) {
     harness.volumes = {volume(QStringLiteral("card"), "Model=A\nVersion=1\n", {"20241108-083000_F_N.mp4"})};
 
     harness.permissionError = QStringLiteral("tccutil: denied");
-    QStringList lines = printedLines([&] { harness.opener.scanRemovableVolumes(); });
+    QStringList lines = printedLines([&] { harness.scan(); });
     EXPECT_EQ(lines, QStringList{"permission Err. tccutil: denied"});
     EXPECT_TRUE(recordingList.isEmpty());
 
     harness.permissionError.clear();
     harness.opener.hooks().bundleIdentifier = [] { return QString(); };
-    lines = printedLines([&] { harness.opener.scanRemovableVolumes(); });
+    lines = printedLines([&] { harness.scan(); });
     EXPECT_TRUE(lines.isEmpty());
     EXPECT_EQ(harness.permissionResets, 1);
 
     harness.opener.hooks().bundleIdentifier = [] { return QStringLiteral("com.kavrin.player"); };
-    harness.opener.scanRemovableVolumes();
+    harness.scan();
     EXPECT_EQ(recordingList.size(), 1);
 }
 
@@ -86,6 +86,6 @@ TEST_F(CardScanTest, TheLinuxPermissionResetHasNothingToReset) {
     // With the real step the scan goes on to the volumes.
     harness.opener.hooks().resetPermission = nullptr;
     harness.volumes = {volume(QStringLiteral("card"), "Model=A\nVersion=1\n", {"20241108-083000_F_N.mp4"})};
-    harness.opener.scanRemovableVolumes();
+    harness.scan();
     EXPECT_EQ(recordingList.size(), 1);
 }

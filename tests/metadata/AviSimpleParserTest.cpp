@@ -112,13 +112,16 @@ TEST(AviSimpleParser, ClearEmptiesEverything) {
     EXPECT_EQ(parser.m_nGpsData, 3);
 }
 
-TEST(AviSimpleParser, RefusesOtherExtensions) {
+TEST(AviSimpleParser, ReadsTheAviExtensionInAnyCaseAndRefusesOthers) {
     const std::string good = writeAvi("named.avi", testavi::samples(kThree));
+    const Parsed read = parse(good);
+    ASSERT_EQ(read.result, 0);
     const Parsed refused{-1, 0, 0, 0, {}};
     for (const char* name : {"UPPER.AVI", "mixed.Avi", "noext", "x.avi.mp4", "a.av"}) {
         const std::string path = tempPath(name);
         fs::copy_file(good, path, fs::copy_options::overwrite_existing);
-        EXPECT_EQ(parse(path), refused) << name;
+        const bool avi = std::string(name).ends_with("AVI") || std::string(name).ends_with("Avi");
+        EXPECT_EQ(parse(path), avi ? read : refused) << name;
     }
     EXPECT_EQ(parse(""), refused);
     EXPECT_EQ(parse("avi"), refused);

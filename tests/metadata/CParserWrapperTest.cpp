@@ -19,6 +19,10 @@ const LayoutCase kLayouts[] = {
     {"DataTrack", samplegen::Layout::DataTrack, "wrapper_datatrack.mp4"},
     {"Boxes", samplegen::Layout::Boxes, "wrapper_boxes.mp4"},
     {"Avi", samplegen::Layout::Avi, "wrapper_avi.avi"},
+    // Cards formatted FAT often show names in upper case: the extension is read in any case.
+    {"AviUpperCase", samplegen::Layout::Avi, "WRAPPER_AVI_UPPER.AVI"},
+    {"AviMixedCase", samplegen::Layout::Avi, "wrapper_avi_mixed.Avi"},
+    {"DataTrackUpperCase", samplegen::Layout::DataTrack, "WRAPPER_DATATRACK.MP4"},
 };
 
 } // namespace
@@ -54,10 +58,8 @@ INSTANTIATE_TEST_SUITE_P(Layouts, WrapperLayouts, testing::ValuesIn(kLayouts),
                          });
 
 TEST(CParserWrapper, UnreadableFileLeavesBothListsNone) {
-    for (const char* name : {"missing.mp4", "upper_case.AVI"}) {
+    for (const char* name : {"missing.mp4", "missing.AVI"}) {
         const QString path = QString::fromStdString((testfiles::dir() / name).string());
-        if (std::string(name) == "upper_case.AVI")
-            testfiles::write(name, testfiles::smallRecording(samplegen::Layout::Avi));
         CParserWrapper wrapper(false);
         EXPECT_FALSE(wrapper.parse(path)) << name;
         EXPECT_FALSE(wrapper.getGpsDatas()) << name;

@@ -97,13 +97,17 @@ TEST_F(MetadataDumpTest, AbsentValuesAreEmptyFields) {
 }
 
 TEST_F(MetadataDumpTest, UnreadableFileGivesHeaderAlone) {
-    const testfiles::Recording upper =
-        testfiles::write("dump_upper.AVI", testfiles::smallRecording(samplegen::Layout::Avi));
-    for (const std::string& path : {upper.path.toStdString(), std::string("/nonexistent/x.mp4")}) {
+    for (const std::string& path : {std::string("/nonexistent/x.mp4"), std::string("/nonexistent/X.AVI")}) {
         const DumpRun run = runDump({path});
         EXPECT_EQ(run.status, 1) << path;
         EXPECT_EQ(run.out, "index,speed,lat,lng,x,y,z\n") << path;
     }
+    // The same bytes under an upper-case extension are read.
+    const testfiles::Recording upper =
+        testfiles::write("dump_upper.AVI", testfiles::smallRecording(samplegen::Layout::Avi));
+    const DumpRun run = runDump({upper.path.toStdString()});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(QString::fromStdString(run.out).count('\n'), qsizetype(upper.drive.fixes.size()) + 1);
 }
 
 TEST_F(MetadataDumpTest, FirstFixAndStreams) {

@@ -69,20 +69,24 @@ TEST_F(PacketCacheTest, SameFileTwiceParsesOnce) {
 }
 
 TEST_F(PacketCacheTest, NoEntryForFilesNoParserReads) {
-    const testfiles::Recording upper =
-        testfiles::write("cache_upper.AVI", testfiles::smallRecording(samplegen::Layout::Avi));
     const QString missing = QString::fromStdString((testfiles::dir() / "cache_missing.mp4").string());
     const QString garbage = QString::fromStdString((testfiles::dir() / "cache_garbage.avi").string());
     {
         std::ofstream out(garbage.toStdString(), std::ios::binary | std::ios::trunc);
         out << std::string(1000, 'x');
     }
-    for (const QString& path :
-         {upper.path, missing, garbage, QString(), QStringLiteral("relative/none.avi")}) {
+    for (const QString& path : {missing, garbage, QString(), QStringLiteral("relative/none.avi")}) {
         getUserData(path, reader);
         EXPECT_TRUE(packetCache.isEmpty()) << path.toStdString();
         EXPECT_FALSE(packetModelForURL(QUrl::fromLocalFile(path))) << path.toStdString();
     }
+    // An AVI named in upper case, as FAT cards show it, is read like any other.
+    const testfiles::Recording upper =
+        testfiles::write("cache_upper.AVI", testfiles::smallRecording(samplegen::Layout::Avi));
+    getUserData(upper.path, reader);
+    const std::optional<orvoPacketModel> model = packetModelForURL(QUrl::fromLocalFile(upper.path));
+    ASSERT_TRUE(model);
+    EXPECT_EQ(model->packet.size(), qsizetype(upper.drive.fixes.size()));
 }
 
 TEST_F(PacketCacheTest, MissingBoxLeavesItsFieldsNone) {

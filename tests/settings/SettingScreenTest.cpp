@@ -5,6 +5,7 @@
 
 #include "controls/OrvoPopupBtnCell.h"
 #include "library/FolderOpener.h"
+#include "platform/system/DetachedWork.h"
 #include "platform/system/FileManager.h"
 #include "platform/system/Localization.h"
 #include "platform/system/UserDefaults.h"
@@ -241,6 +242,9 @@ TEST_F(SettingScreenTest, TheCapacityShowsOnlyForTheCardNamedAfterItsModel) {
             storeFolderBookmark(QUrl::fromLocalFile(c.folder));
         cardModel = c.model;
         QPointer<SettingViewController> screen = present();
+        // The card is asked on a thread of its own; its answer comes through the main queue.
+        ASSERT_TRUE(waitUntil([] { return DetachedWork::running() == 0; }, 30000));
+        QCoreApplication::processEvents();
         if (c.shown) {
             EXPECT_EQ(screen->volumeTxt->text(),
                       CardPackages::capacityText(attributes->size, attributes->free));

@@ -52,7 +52,8 @@ void setError(QString* error, const QString& text) {
 
 } // namespace
 
-std::optional<QList<QUrl>> FileManager::contentsOfDirectory(const QUrl& url, QString* error) {
+std::optional<QList<QUrl>> FileManager::contentsOfDirectory(const QUrl& url, QString* error,
+                                                            QList<bool>* regularFiles) {
     if (!url.isLocalFile()) {
         setError(error, QStringLiteral("The file couldn\u2019t be opened because the specified URL type "
                                        "isn\u2019t supported."));
@@ -65,11 +66,11 @@ std::optional<QList<QUrl>> FileManager::contentsOfDirectory(const QUrl& url, QSt
         setError(error, listingErrorText(folder, errno));
         return std::nullopt;
     }
-    std::vector<std::string> names;
+    std::vector<std::pair<std::string, unsigned char>> names;
     errno = 0;
     while (const dirent* entry = readdir(dir)) {
         if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
-            names.emplace_back(entry->d_name);
+            names.emplace_back(entry->d_name, entry->d_type);
     }
     const int readError = errno;
     closedir(dir);
@@ -83,9 +84,22 @@ std::optional<QList<QUrl>> FileManager::contentsOfDirectory(const QUrl& url, QSt
         encoded += '/';
     QList<QUrl> urls;
     urls.reserve(qsizetype(names.size()));
+    if (regularFiles) {
+        regularFiles->clear();
+        regularFiles->reserve(qsizetype(names.size()));
+    }
     // The names' own bytes, so that a name that is not UTF-8 opens again.
-    for (const std::string& name : names)
-        urls.append(fileURLWithFileSystemRepresentation(encoded + QByteArray::fromStdString(name)));
+    for (const auto& [name, type] : names) {
+        const QByteArray path = encoded + QByteArray::fromStdString(name);
+        urls.append(fileURLWithFileSystemRepresentation(path));
+        if (!regularFiles)
+            continue;
+        // The listing tells the kind of most entries; a link is followed.
+        struct stat info {};
+        regularFiles->append(type == DT_REG ||
+                             ((type == DT_LNK || type == DT_UNKNOWN) &&
+                              ::stat(path.constData(), &info) == 0 && S_ISREG(info.st_mode)));
+    }
     return urls;
 }
 

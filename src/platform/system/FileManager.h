@@ -12,8 +12,11 @@ public:
     // The entries of the folder at `url` as file URLs, hidden ones included,
     // "." and ".." left out, sorted by name (byte order) so that a folder is
     // always listed the same way. None, with the reason in `error`, when the
-    // URL is not local or the folder cannot be listed.
-    static std::optional<QList<QUrl>> contentsOfDirectory(const QUrl& url, QString* error = nullptr);
+    // URL is not local or the folder cannot be listed. With `regularFiles`,
+    // also whether each entry is a regular file once links are followed, as
+    // the listing tells it (only links and entries of unknown kind are stat'ed).
+    static std::optional<QList<QUrl>> contentsOfDirectory(const QUrl& url, QString* error = nullptr,
+                                                          QList<bool>* regularFiles = nullptr);
 
     // The largest part of a text file read by stringWithContentsOfUtf8File.
     static constexpr qint64 kTextFileLimit = 64 * 1024;

@@ -1,8 +1,9 @@
 #include "platform/system/Volumes.h"
 
+#include "platform/system/FileManager.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QStorageInfo>
 
 namespace {
 
@@ -23,6 +24,35 @@ QString diskOf(const QString& device) {
     while (!name.isEmpty() && name.back().isDigit())
         name.chop(1);
     return name;
+}
+
+// The file systems a camera formats its card with, also as FUSE mounts them.
+const QStringList& cardFileSystems() {
+    static const QStringList types{
+        "vfat",       "exfat",        "msdos",     "fuseblk",         "ntfs3",       "ntfs",
+        "fuse.exfat", "fuse.fusefat", "fuse.vfat", "fuse.exfat-fuse", "fuse.ntfs-3g"};
+    return types;
+}
+
+// A mountinfo path field: "\040" and the like are the octal escapes of a space,
+// a tab, a line feed and a backslash.
+QString unescapedPath(const QByteArray& field) {
+    QByteArray bytes;
+    bytes.reserve(field.size());
+    for (qsizetype i = 0; i < field.size(); ++i) {
+        if (field[i] == '\\' && i + 3 < field.size()) {
+            const QByteArray digits = field.mid(i + 1, 3);
+            bool ok = false;
+            const int code = digits.toInt(&ok, 8);
+            if (ok && digits.size() == 3 && code < 256) {
+                bytes.append(char(code));
+                i += 3;
+                continue;
+            }
+        }
+        bytes.append(field[i]);
+    }
+    return FileManager::stringWithFileSystemRepresentation(bytes);
 }
 
 bool kernelSaysRemovable(const QString& device) {
@@ -60,27 +90,39 @@ bool Volumes::isHiddenMountPoint(const QString& rootPath) {
 bool Volumes::isRemovableVolume(const QString& rootPath, const QString& type, const QString& device) {
     if (rootPath == QLatin1String("/"))
         return false;
-    static const QStringList cardFileSystems{"vfat", "exfat", "msdos", "fuseblk", "ntfs3", "ntfs"};
     const bool mediaFolder = isUnder(rootPath, QLatin1String("/media")) ||
                              isUnder(rootPath, QLatin1String("/run/media")) ||
                              isUnder(rootPath, QLatin1String("/mnt"));
-    return (mediaFolder && cardFileSystems.contains(type)) || kernelSaysRemovable(device);
+    return (mediaFolder && cardFileSystems().contains(type)) || kernelSaysRemovable(device);
 }
 
-QList<Volumes::Volume> Volumes::mountedFileSystems() {
+QList<Volumes::Volume> Volumes::parseMountInfo(const QByteArray& text) {
     QList<Volume> volumes;
-    for (const QStorageInfo& storage : QStorageInfo::mountedVolumes()) {
+    for (const QByteArray& line : text.split('\n')) {
+        // id parent major:minor root mount-point options [optional fields...] - type source super-options
+        const QList<QByteArray> fields = line.split(' ');
+        const qsizetype separator = fields.indexOf(QByteArray("-"), 6);
+        if (fields.size() < 6 || separator < 0 || separator + 2 >= fields.size())
+            continue;
         Volume volume;
-        volume.rootPath = storage.rootPath();
-        volume.fileSystemType = QString::fromLatin1(storage.fileSystemType());
-        volume.device = QString::fromLocal8Bit(storage.device());
-        volume.name = storage.name().isEmpty() ? QFileInfo(volume.rootPath).fileName() : storage.name();
-        volume.isValid = storage.isValid();
-        volume.isReady = storage.isReady();
+        volume.fileSystemRoot = unescapedPath(fields[3]);
+        volume.rootPath = unescapedPath(fields[4]);
+        volume.fileSystemType = QString::fromLatin1(fields[separator + 1]);
+        volume.device = unescapedPath(fields[separator + 2]);
+        volume.name =
+            volume.rootPath == QLatin1String("/") ? volume.rootPath : QFileInfo(volume.rootPath).fileName();
         volume.isRemovable = isRemovableVolume(volume.rootPath, volume.fileSystemType, volume.device);
         volumes.append(volume);
     }
     return volumes;
+}
+
+QList<Volumes::Volume> Volumes::mountedFileSystems() {
+    // The kernel writes the table itself: reading it asks no file system.
+    QFile table(QStringLiteral("/proc/self/mountinfo"));
+    if (!table.open(QIODevice::ReadOnly))
+        return {};
+    return parseMountInfo(table.readAll());
 }
 
 QList<Volumes::Volume> Volumes::listed(const QList<Volume>& all, bool skipHiddenVolumes) {
@@ -108,6 +150,26 @@ QList<Volumes::Volume> Volumes::listed(const QList<Volume>& all, bool skipHidden
 QList<QUrl> Volumes::mountedVolumeURLs(bool skipHiddenVolumes) {
     QList<QUrl> urls;
     for (const Volume& volume : listed(mountedFileSystems(), skipHiddenVolumes))
-        urls.append(QUrl::fromLocalFile(volume.rootPath));
+        urls.append(FileManager::fileURLWithPath(volume.rootPath));
     return urls;
+}
+
+bool Volumes::canBeCard(const Volume& volume) {
+    if (volume.rootPath == QLatin1String("/") || volume.fileSystemRoot != QLatin1String("/") ||
+        isPseudoFileSystem(volume.fileSystemType))
+        return false;
+    return volume.isRemovable || cardFileSystems().contains(volume.fileSystemType);
+}
+
+QList<QUrl> Volumes::cardCandidateURLs(const QList<Volume>& all) {
+    QList<QUrl> urls;
+    for (const Volume& volume : listed(all, true)) {
+        if (canBeCard(volume))
+            urls.append(FileManager::fileURLWithPath(volume.rootPath));
+    }
+    return urls;
+}
+
+QList<QUrl> Volumes::cardCandidateURLs() {
+    return cardCandidateURLs(mountedFileSystems());
 }

@@ -13,6 +13,7 @@
 #include "controls/OrvoPopupBtnCell.h"
 #include "controls/OrvoSliderCell.h"
 #include "controls/OrvoVerticalAlignText.h"
+#include "controls/ReadingNotice.h"
 #include "controls/ViewLayer.h"
 #include "controls/VolumeHotKey.h"
 #include "controls/VolumeSliderCell.h"
@@ -349,6 +350,19 @@ FolderOpener& MainViewController::folderOpener() {
             resetPlayer();
             setWindowTitle(QStringLiteral("Kavrin Player"));
         };
+        // With recordings, the list is current from its first entry and the player goes.
+        outlets.recordingListBuilt = [this] { player = nullptr; };
+        // While a card is read the screen says how far it has got.
+        outlets.showReadingProgress = [this](qsizetype done, qsizetype total) {
+            auto* notice = findChild<ReadingNotice*>(QString(), Qt::FindDirectChildrenOnly);
+            if (!notice)
+                notice = new ReadingNotice(this);
+            notice->showProgress(done, total);
+        };
+        outlets.readingEnded = [this] {
+            if (auto* notice = findChild<ReadingNotice*>(QString(), Qt::FindDirectChildrenOnly))
+                notice->hide();
+        };
         m_listBuilder = std::make_unique<RecordingListBuilder>(m_playback->reader(), outlets);
         FolderOpener::Hooks hooks;
         // A folder that cannot be listed is only reported: no volume scan from full screen.
@@ -392,9 +406,6 @@ void MainViewController::onOpenBtnTap() {
     cardModel.reset();
     cardVersion.reset();
     folderOpener().openFileVolume(chosen.first());
-    // With recordings, the list is current from its first entry and the player goes.
-    if (!recordingList.isEmpty())
-        player = nullptr;
 }
 
 // --- Other screens ---

@@ -7,6 +7,7 @@
 
 #include "controls/OrvoImgBtnCell.h"
 #include "controls/OrvoPopupBtnCell.h"
+#include "controls/ReadingNotice.h"
 #include "library/FolderOpener.h"
 #include "library/RecordingListBuilder.h"
 #include "platform/ui/OpenPanel.h"
@@ -23,6 +24,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTableView>
 
 #include <thread>
 
@@ -52,6 +54,22 @@ FolderOpener& OrvoViewController::folderOpener() {
                 modelText->setText(model);
             if (versionTxt)
                 versionTxt->setText(version);
+        };
+        // While a card is read the table says how far it has got; it stays usable meanwhile.
+        outlets.showReadingProgress = [this](qsizetype done, qsizetype total) {
+            if (!orvoTableView)
+                return;
+            auto* notice = orvoTableView->findChild<ReadingNotice*>(QString(), Qt::FindDirectChildrenOnly);
+            if (!notice)
+                notice = new ReadingNotice(orvoTableView, orvoTableView->viewport());
+            notice->showProgress(done, total);
+        };
+        outlets.readingEnded = [this] {
+            if (!orvoTableView)
+                return;
+            if (auto* notice =
+                    orvoTableView->findChild<ReadingNotice*>(QString(), Qt::FindDirectChildrenOnly))
+                notice->hide();
         };
         FolderOpener::Hooks& hooks = m_folderOpening->opener.hooks();
         hooks.releaseOrvoPlayer = [this] { orvoPlayer = nullptr; };

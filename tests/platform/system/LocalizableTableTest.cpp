@@ -80,6 +80,8 @@ const QStringList kKeys = {
     QStringLiteral("Channel"),
     QStringLiteral("Location"),
     QStringLiteral("Choose video file or directory"),
+    QStringLiteral("Reading the card…"),
+    QStringLiteral("Reading the card… %1 of %2"),
     QStringLiteral("GPS On"),
     QStringLiteral("GPS Off"),
     QStringLiteral("ALL"),

@@ -75,3 +75,36 @@ TEST(VolumesTest, TheMachinesVolumesStartWithTheRoot) {
         EXPECT_FALSE(url.toLocalFile().startsWith("/sys")) << url.toString().toStdString();
     }
 }
+
+// The list comes from the mount table alone; only the volumes that can be a
+// card are worth asking anything, and neither a network share nor the system's
+// root is one of them.
+TEST(VolumesTest, TheMountTableGivesTheVolumesAndTheCardCandidates) {
+    const QByteArray table =
+        "22 1 254:0 / / rw,relatime shared:1 - ext4 /dev/vda rw\n"
+        "23 22 0:21 / /proc rw,nosuid - proc proc rw\n"
+        "24 22 0:5 / /dev/shm rw - tmpfs tmpfs rw\n"
+        "30 22 0:40 / /mnt/share rw,relatime shared:9 - nfs4 nas:/export rw\n"
+        "31 22 0:41 / /home/u/remote rw - fuse.sshfs u@host:/ rw\n"
+        "40 22 8:17 / /media/u/MY\\040CARD rw,relatime shared:20 - exfat /dev/sdb1 rw\n"
+        "41 22 0:50 / /media/u/FUSE\\040CARD rw,nosuid shared:21 - fuseblk /dev/loop3 rw\n"
+        "42 22 8:33 / /run/media/u/STICK rw - vfat /dev/sdc1 rw\n"
+        "43 22 8:17 /DCIM /home/u/dcim rw - exfat /dev/sdb1 rw\n"
+        "44 22 7:4 / /home/u/image rw - fuse.exfat /dev/loop4 rw\n"
+        "45 22 254:0 /srv /srv/bound rw - ext4 /dev/vda rw\n"
+        "broken line\n";
+    const QList<Volumes::Volume> volumes = Volumes::parseMountInfo(table);
+    ASSERT_EQ(volumes.size(), 11);
+    EXPECT_EQ(volumes[5].rootPath, QStringLiteral("/media/u/MY CARD"));
+    EXPECT_EQ(volumes[5].fileSystemType, QStringLiteral("exfat"));
+    EXPECT_EQ(volumes[5].device, QStringLiteral("/dev/sdb1"));
+    EXPECT_EQ(volumes[8].fileSystemRoot, QStringLiteral("/DCIM"));
+    EXPECT_EQ(roots(Volumes::listed(volumes, true)),
+              (QStringList{"/", "/mnt/share", "/home/u/remote", "/media/u/MY CARD", "/media/u/FUSE CARD",
+                           "/run/media/u/STICK", "/home/u/dcim", "/home/u/image", "/srv/bound"}));
+    QStringList candidates;
+    for (const QUrl& url : Volumes::cardCandidateURLs(volumes))
+        candidates.append(url.toLocalFile());
+    EXPECT_EQ(candidates,
+              (QStringList{"/media/u/MY CARD", "/media/u/FUSE CARD", "/run/media/u/STICK", "/home/u/image"}));
+}

@@ -173,7 +173,7 @@ protected:
         };
         player->loadViewIfNeeded();
         card = copyCard(temp.path());
-        player->openFileVolume(QUrl::fromLocalFile(card));
+        cardtest::openAndWait(player->folderOpener(), QUrl::fromLocalFile(card));
         ASSERT_GE(recordingList.size(), 5);
         table = player->orvoTableView;
         model = player->recordingTableModel();
@@ -267,7 +267,7 @@ TEST_F(RecordingTableTest, ARecordingWithOneTrackStartsInChannelOne) {
     QDir().mkpath(single);
     ASSERT_TRUE(QFile::copy(card + QStringLiteral("/20241108-083000_F_N.mp4"),
                             single + QStringLiteral("/20241108-083000_F_N.mp4")));
-    player->openFileVolume(QUrl::fromLocalFile(single));
+    cardtest::openAndWait(player->folderOpener(), QUrl::fromLocalFile(single));
     ASSERT_EQ(displayedRecordingList->size(), 1);
     for (mode before : {mode::ch2, mode::ch4, mode::multiple_ch, mode::none_ch}) {
         playMode = before;
@@ -353,7 +353,7 @@ TEST_F(RecordingTableTest, TheDeleteKeyTakesARecordingOutOfTheListsOnly) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        player->openFileVolume(QUrl::fromLocalFile(card));
+        cardtest::openAndWait(player->folderOpener(), QUrl::fromLocalFile(card));
         doubleClickRow(3);
         ASSERT_EQ(playState, 1);
         const qsizetype before = recordingList.size();
@@ -382,7 +382,7 @@ TEST_F(RecordingTableTest, TheDeleteKeyTakesARecordingOutOfTheListsOnly) {
         player->stopPlayback();
     }
     // Opening the folder again lists everything again.
-    player->openFileVolume(QUrl::fromLocalFile(card));
+    cardtest::openAndWait(player->folderOpener(), QUrl::fromLocalFile(card));
     EXPECT_EQ(recordingList.size(), displayedRecordingList->size());
 }
 
@@ -441,7 +441,7 @@ TEST_F(RecordingTableTest, CardTextsShowAsPlainTextAndElidedCellsTellTheirWholeT
     player->show();
     const QString markup = QStringLiteral("<img src=\"/etc/hostname\"><table><tr><td>x</td></tr></table>");
     writeFile(card + QStringLiteral("/ver.txt"), ("Model=" + markup + "\nVersion=" + markup + "\n").toUtf8());
-    player->openFileVolume(QUrl::fromLocalFile(card));
+    cardtest::openAndWait(player->folderOpener(), QUrl::fromLocalFile(card));
     for (QLabel* label : {static_cast<QLabel*>(player->modelText), static_cast<QLabel*>(player->versionTxt),
                           static_cast<QLabel*>(player->videoNameText)}) {
         SCOPED_TRACE(label->objectName().toStdString());

@@ -338,8 +338,8 @@ TEST_F(WindowPlayerStartupTest, ABookmarkThatNoLongerResolvesLeavesThePlayerUsab
         c.spoil(card);
 
         const QStringList printed = printedLines([&] {
-            loadPlayer();
-            waitUntil([] { return updateChecked; });
+            OrvoViewController& view = loadPlayer();
+            waitUntil([&] { return updateChecked && !view.folderOpener().isReading(); });
             spinFor(100);
         });
         EXPECT_TRUE(updateChecked);
@@ -355,7 +355,7 @@ TEST_F(WindowPlayerStartupTest, ABookmarkThatNoLongerResolvesLeavesThePlayerUsab
         }
 
         // The player still opens a card.
-        player->openFileVolume(QUrl::fromLocalFile(cardCopy()));
+        cardtest::openAndWait(player->folderOpener(), QUrl::fromLocalFile(cardCopy()));
         EXPECT_FALSE(recordingList.isEmpty());
         EXPECT_EQ(player->recordingTableModel()->rowCount(), recordingList.size());
         player.reset();
@@ -365,7 +365,7 @@ TEST_F(WindowPlayerStartupTest, ABookmarkThatNoLongerResolvesLeavesThePlayerUsab
 
 TEST_F(WindowPlayerStartupTest, ANewWindowPlayerAfterFullScreenRestoresTheKindFilter) {
     const QString card = cardCopy();
-    loadPlayer().openFileVolume(QUrl::fromLocalFile(card));
+    cardtest::openAndWait(loadPlayer().folderOpener(), QUrl::fromLocalFile(card));
     storeFolderBookmark(QUrl::fromLocalFile(card));
     const QString event = localized("Event");
     typeFilterTitle = event;
@@ -395,7 +395,7 @@ TEST_F(WindowPlayerStartupTest, ANewWindowPlayerAfterFullScreenRestoresTheKindFi
 TEST_F(WindowPlayerStartupTest, ANewWindowPlayerResumesThePausedRecording) {
     const QString card = cardCopy();
     OrvoViewController& first = loadPlayer();
-    first.openFileVolume(QUrl::fromLocalFile(card));
+    cardtest::openAndWait(first.folderOpener(), QUrl::fromLocalFile(card));
     first.orvoTableView->selectionModel()->select(first.recordingTableModel()->index(1, 0),
                                                   QItemSelectionModel::ClearAndSelect |
                                                       QItemSelectionModel::Rows);
@@ -431,7 +431,7 @@ TEST_F(WindowPlayerStartupTest, ANewWindowPlayerResumesThePausedRecording) {
 
 TEST_F(WindowPlayerStartupTest, RequestPlayResumesOnlyAPlayingRecording) {
     OrvoViewController& view = loadPlayer();
-    view.openFileVolume(QUrl::fromLocalFile(cardCopy()));
+    cardtest::openAndWait(view.folderOpener(), QUrl::fromLocalFile(cardCopy()));
     view.orvoTableView->selectionModel()->select(view.recordingTableModel()->index(0, 0),
                                                  QItemSelectionModel::ClearAndSelect |
                                                      QItemSelectionModel::Rows);
@@ -514,7 +514,7 @@ TEST_F(WindowPlayerStartupTest, TheLocationColumnIsFilledOnlyForKorean) {
         setLanguages(c.languages);
         OrvoViewController& view = loadPlayer();
         QTemporaryDir folder(temp.path() + QStringLiteral("/lang-XXXXXX"));
-        view.openFileVolume(QUrl::fromLocalFile(copyCard(folder.path())));
+        cardtest::openAndWait(view.folderOpener(), QUrl::fromLocalFile(copyCard(folder.path())));
         RecordingTableModel* model = view.recordingTableModel();
         ASSERT_GT(model->rowCount(), 0);
         for (int row = 0; row < model->rowCount(); ++row) {
@@ -535,7 +535,7 @@ TEST_F(WindowPlayerStartupTest, RenderTheWindowPlayerWithAGeneratedCard) {
     view.show();
     // The start-up step first (with no bookmark it opens nothing).
     ASSERT_TRUE(waitUntil([] { return updateChecked; }));
-    view.openFileVolume(QUrl::fromLocalFile(cardCopy()));
+    cardtest::openAndWait(view.folderOpener(), QUrl::fromLocalFile(cardCopy()));
     view.orvoTableView->selectionModel()->select(view.recordingTableModel()->index(0, 0),
                                                  QItemSelectionModel::ClearAndSelect |
                                                      QItemSelectionModel::Rows);
