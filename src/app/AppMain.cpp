@@ -7,6 +7,8 @@
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/ToolTips.h"
 #include "platform/ui/ViewController.h"
+#include "playback/AviRewrapJob.h"
+#include "playback/RewrapCache.h"
 #include "player/window/OrvoWindowController.h"
 #include "shared/SegueIdentifiers.h"
 
@@ -15,6 +17,10 @@
 
 #include <clocale>
 #include <memory>
+
+namespace {
+constexpr int kQuitRewrapWaitMs = 2000;
+}
 
 void registerShellStoryboard() {
     Storyboard& main = Storyboard::named(QString::fromLatin1(StoryboardName::kMain));
@@ -44,6 +50,9 @@ int applicationMain(int argc, char** argv) {
 
     loadInterfaceLanguage();
 
+    // Rewrapped copies that a player killed earlier left in the cache folder.
+    RewrapCache::removeLeftovers();
+
     AppDelegate delegate;
     registerMainStoryboard();
     registerShellStoryboard();
@@ -68,5 +77,9 @@ int applicationMain(int argc, char** argv) {
     const int status = app.exec();
     delegate.applicationWillTerminate();
     windowController.reset();
+    // No rewrapped copy outlives the player: a rewrap given up with its screen ends its tool and
+    // removes its file first (unless a card holds it up).
+    AviRewrapJob::waitForAbandoned(kQuitRewrapWaitMs);
+    RewrapCache::removeAll();
     return status;
 }

@@ -104,10 +104,12 @@ bool isFull(const QString& folder) {
            info.f_bavail == 0;
 }
 
-// Why a run of the tool failed, as the user reads it.
-QString failedRunReason(const Process::Result& result, const QString& folder) {
+// Why a run of the tool into `output` failed, as the user reads it.
+QString failedRunReason(const Process::Result& result, const QString& folder, const QString& output) {
     if (!result.started)
         return localized(kNoToolMessage);
+    if (platform::toolInputReadFailed(result.errorOutput, output))
+        return localized(platform::kUnreadableRecordingMessage);
     if (const int named = fileErrorNamedIn(result.errorOutput))
         return localizedFileError(named);
     if (isFull(folder))
@@ -261,7 +263,9 @@ BackupCopy copyBackupOutput(const BackupOutput& output, bool withExtra, const QS
         copy.cancelled = true;
         return copy;
     }
+    // A read of the card that failed half-way ends the tool with status 0 and a copy cut short.
     if (result.started && !result.crashed && result.exitCode == 0 &&
+        !platform::toolInputReadFailed(result.errorOutput, file.temporaryPath()) &&
         opensWithStreams(file.temporaryPath(), extra ? 2 : 1)) {
         // The copy's data is written by the tool; the rename alone makes it the backup.
         if (file.commit(false)) {
@@ -270,7 +274,7 @@ BackupCopy copyBackupOutput(const BackupOutput& output, bool withExtra, const QS
         }
         copy.reason = localizedFileError(file.error());
     } else {
-        copy.reason = failedRunReason(result, folder);
+        copy.reason = failedRunReason(result, folder, file.temporaryPath());
     }
     file.discard();
     printError(copy.reason + QStringLiteral(" (") + path + QLatin1Char(')'));

@@ -84,21 +84,26 @@ inline bool waitFor(const std::function<bool()>& condition, int timeoutMs = 2000
     return looptest::runUntil(condition, timeoutMs, 10, 2);
 }
 
-// Replaces the alert and the Movies folder of the media routines for one test.
+// Replaces the alert and the rewrap folder of the media routines for one test, which starts
+// and ends without kept rewraps.
 class MediaEnvironmentGuard {
 public:
-    explicit MediaEnvironmentGuard(const QString& movies) {
+    explicit MediaEnvironmentGuard(const QString& folder) {
         auto& environment = channelCompositionEnvironment();
         saved = environment;
-        environment.moviesFolder = [movies] {
-            QDir().mkpath(movies);
-            return movies;
+        RewrapCache::removeAll();
+        environment.rewrapFolder = [folder] {
+            QDir().mkpath(folder);
+            return folder;
         };
         environment.alert = [this](const QString& title, const QString& message) {
             alerts.append(title + QStringLiteral(" | ") + message);
         };
     }
-    ~MediaEnvironmentGuard() { channelCompositionEnvironment() = saved; }
+    ~MediaEnvironmentGuard() {
+        RewrapCache::removeAll();
+        channelCompositionEnvironment() = saved;
+    }
     QStringList alerts;
 
 private:

@@ -15,6 +15,7 @@
 #include "platform/media/Player.h"
 #include "platform/media/PlayerItem.h"
 #include "platform/media/ScrollView.h"
+#include "platform/system/Process.h"
 #include "platform/ui/KeyMonitor.h"
 #include "platform/ui/Storyboard.h"
 #include "playback/RecordingPlayback.h"
@@ -29,6 +30,8 @@
 #include <QAbstractSlider>
 #include <QAction>
 #include <QApplication>
+#include <QDateTime>
+#include <QDir>
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QPointer>
@@ -38,6 +41,8 @@
 #include <QWindow>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
 
 // The window system's way in, as the platform reports a pointer movement to a window. Exported by
 // Qt GUI for tests.
@@ -530,4 +535,49 @@ TEST_F(FullScreenPlayerTest, AToolTipOfTheBarNeverCoversAControlOfIt) {
     expectTipsClear(windowPlayer(), {"videoSliderView", "orvoFooterView"});
     window->toggleFullScreen();
     expectTipsClear(fullScreen(), {"menuView"});
+}
+
+TEST_F(FullScreenPlayerTest, AnAviRecordingIsRewrappedOnceForBothPlayers) {
+    QTemporaryDir cache, recordings;
+    playbacktest::MediaEnvironmentGuard guard(cache.path());
+    std::atomic<int> runs{0};
+    channelCompositionEnvironment().run = [&runs](const QString& program, const QStringList& arguments,
+                                                  const std::function<bool()>& keepRunning) {
+        ++runs;
+        return Process::runAndWait(program, arguments, 60000, true, keepRunning);
+    };
+    // A copy of the AVI recording of its own, changed later.
+    const QString avi = recordings.filePath(QStringLiteral("20241108-093000_N.avi"));
+    ASSERT_TRUE(QFile::copy(files().twoStreamAvi, avi));
+    recordingList = {entry(avi), entry(files().single)};
+    displayedRecordingList = recordingList;
+    isRepeatOne = true;
+    playInWindow(mode::ch1, 0.2);
+    const auto plays = [&] {
+        return waitFor([&] {
+            Player* shown = fullScreen() ? fullScreen()->player.data()
+                                         : (windowPlayer() ? windowPlayer()->orvoPlayer.data() : nullptr);
+            return shown && shown->currentItem() && shown->currentSeconds() > 0.1;
+        });
+    };
+    // Full screen and back, twice: the window player's rewrap serves every screen.
+    for (int toggle = 0; toggle < 4; ++toggle) {
+        keyboard::type(window->window(), Qt::Key_F11);
+        ASSERT_TRUE(plays()) << "toggle " << toggle;
+    }
+    EXPECT_EQ(runs, 1);
+    // A recording whose file changed is rewrapped again.
+    QFile changed(avi);
+    ASSERT_TRUE(changed.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(
+        changed.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime));
+    changed.close();
+    keyboard::type(window->window(), Qt::Key_F11);
+    ASSERT_TRUE(plays());
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(QDir(cache.path()).entryList(QDir::Files).size(), 1);
+    // The next recording: the copy goes.
+    fullScreen()->onNextBtnTap();
+    EXPECT_TRUE(waitFor([&] { return QDir(cache.path()).entryList(QDir::Files).isEmpty(); }));
+    EXPECT_TRUE(guard.alerts.isEmpty()) << guard.alerts.join('\n').toStdString();
 }

@@ -1,0 +1,79 @@
+#include "playback/AviRewrapJob.h"
+
+#include "metadata/FFmpeg.h"
+#include "platform/system/FileManager.h"
+#include "platform/system/MainQueue.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+// Jobs whose thread still runs.
+std::atomic<int> g_running{0};
+
+} // namespace
+
+struct AviRewrapJob::State {
+    std::atomic<bool> abandoned{false};
+    std::atomic<int> permille{0};
+    // Main thread only: taken away when the job is given up.
+    std::function<void(const QList<RewrapResult>&)> done;
+};
+
+AviRewrapJob::AviRewrapJob(QList<QUrl> files, bool hevcTest, QObject* parent)
+    : QObject(parent), m_files(std::move(files)), m_hevcTest(hevcTest), m_state(std::make_shared<State>()) {}
+
+AviRewrapJob::~AviRewrapJob() {
+    abandon();
+}
+
+void AviRewrapJob::start(std::function<void(const QList<RewrapResult>& results)> done) {
+    m_state->done = std::move(done);
+    const QString folder = RewrapCache::folder();
+    ++g_running;
+    // A thread of its own, not waited for: a card that stalls a probe for good must not hold the
+    // player's quit. The tool it starts ends with it (Process).
+    std::thread([state = m_state, files = m_files, hevcTest = m_hevcTest, folder] {
+        QList<RewrapResult> results;
+        for (qsizetype i = 0; i < files.size() && !state->abandoned; ++i) {
+            const QUrl& file = files[i];
+            const bool hevc = hevcTest && i == 0 &&
+                              FFmpeg().isH265(file.isLocalFile() ? FileManager::filePath(file) : file.path());
+            results.append(aviToMov(file, hevc, folder, [&](double part) {
+                state->permille = int((double(i) + part) / double(files.size()) * 1000.0);
+                return !state->abandoned;
+            }));
+            if (results.last().outcome != RewrapResult::Outcome::Rewrapped)
+                break;
+        }
+        if (!state->abandoned) {
+            mainQueueAsync([state, results] {
+                if (state->done && !state->abandoned)
+                    std::exchange(state->done, {})(results);
+            });
+        }
+        // A job given up removes its copies before it counts as ended.
+        results.clear();
+        --g_running;
+    }).detach();
+}
+
+void AviRewrapJob::abandon() {
+    m_state->abandoned = true;
+    m_state->done = {};
+}
+
+double AviRewrapJob::progress() const {
+    return m_state->permille / 1000.0;
+}
+
+void AviRewrapJob::waitForAbandoned(int timeoutMs) {
+    QElapsedTimer clock;
+    clock.start();
+    while (g_running > 0 && clock.elapsed() < timeoutMs)
+        QThread::msleep(10);
+}
