@@ -33,7 +33,7 @@ AviRewrapJob::~AviRewrapJob() {
 
 void AviRewrapJob::start(std::function<void(const QList<RewrapResult>& results)> done) {
     m_state->done = std::move(done);
-    const QString folder = RewrapCache::folder();
+    const QString folder = rewrapFolder();
     ++g_running;
     // A thread of its own, not waited for: a card that stalls a probe for good must not hold the
     // player's quit. The tool it starts ends with it (Process).

@@ -166,8 +166,13 @@ std::shared_ptr<MutableComposition> makeChannelComposition(const QUrl& url) {
     return composition;
 }
 
+QString rewrapFolder() {
+    const auto& environment = channelCompositionEnvironment();
+    return environment.rewrapFolder ? environment.rewrapFolder() : RewrapCache::folder();
+}
+
 RewrapResult aviToMov(const QUrl& url, bool hevc) {
-    return aviToMov(url, hevc, RewrapCache::folder());
+    return aviToMov(url, hevc, rewrapFolder());
 }
 
 RewrapResult aviToMov(const QUrl& url, bool hevc, const QString& folder,

@@ -38,6 +38,9 @@ struct ChannelCompositionEnvironment {
 // The process-wide environment of the routines; tests replace its members.
 ChannelCompositionEnvironment& channelCompositionEnvironment();
 
+// The folder the rewraps are written to (see ChannelCompositionEnvironment::rewrapFolder).
+QString rewrapFolder();
+
 // The tool's arguments for a rewrap of `input` into `output`: the first run
 // maps the streams 0 to videoStreams inclusive (and tags HEVC video "hvc1"),
 // the retry maps the streams 0 to videoStreams - 1, never with the tag. With
@@ -85,7 +88,7 @@ struct RewrapResult {
 // with the part of the copy written so far (0 to 1), whether to go on.
 RewrapResult aviToMov(const QUrl& url, bool hevc, const QString& folder,
                       const std::function<bool(double done)>& keepRunning = {});
-// The same into the cache folder.
+// The same into rewrapFolder().
 RewrapResult aviToMov(const QUrl& url, bool hevc);
 
 // More than one video track.

@@ -3,7 +3,6 @@
 #include "platform/media/Asset.h"
 #include "platform/system/FileSystemRepresentation.h"
 #include "platform/system/PartialFile.h"
-#include "playback/ChannelComposition.h"
 
 #include <QDir>
 #include <QFile>
@@ -56,16 +55,10 @@ void RewrapCache::File::hold() {
 }
 
 QString RewrapCache::folder() {
-    const auto& environment = channelCompositionEnvironment();
-    QString folder;
-    if (environment.rewrapFolder) {
-        folder = environment.rewrapFolder();
-    } else {
-        QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
-        if (cache.isEmpty())
-            cache = QDir::homePath() + QStringLiteral("/.cache");
-        folder = cache + QStringLiteral("/kavrin-player");
-    }
+    QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (cache.isEmpty())
+        cache = QDir::homePath() + QStringLiteral("/.cache");
+    const QString folder = cache + QStringLiteral("/kavrin-player");
     if (!QDir(folder).exists() && QDir().mkpath(folder))
         QFile::setPermissions(folder,
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);

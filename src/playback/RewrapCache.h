@@ -39,8 +39,8 @@ public:
         int m_handle = -1;
     };
 
-    // The cache folder, made when missing: channelCompositionEnvironment().rewrapFolder,
-    // else "kavrin-player" in the user's cache folder ($XDG_CACHE_HOME).
+    // The cache folder, made when missing: "kavrin-player" in the user's cache folder
+    // ($XDG_CACHE_HOME).
     static QString folder();
     // Whether `name` is one the cache folder's copies (or their temporary files) are given.
     static bool isOwnName(const QByteArray& name);
