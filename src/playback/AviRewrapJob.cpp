@@ -47,7 +47,9 @@ void AviRewrapJob::start(std::function<void(const QList<RewrapResult>& results)>
                 state->permille = int((double(i) + part) / double(files.size()) * 1000.0);
                 return !state->abandoned;
             }));
-            if (results.last().outcome != RewrapResult::Outcome::Rewrapped)
+            // A channel file that is not there runs nothing; any other failure ends the job.
+            const RewrapResult::Outcome outcome = results.last().outcome;
+            if (outcome != RewrapResult::Outcome::Rewrapped && outcome != RewrapResult::Outcome::NotAFile)
                 break;
         }
         if (!state->abandoned) {

@@ -27,7 +27,8 @@ public:
     QList<QUrl> files() const { return m_files; }
 
     // Starts the work; `done` gets each file's rewrap in order, up to the first
-    // that failed (a failed channel stops the others').
+    // that failed (a failed channel stops the others'; a file that is not there
+    // is no failed rewrap).
     void start(std::function<void(const QList<RewrapResult>& results)> done);
     // Gives the job up: the tool is killed, `done` is not called.
     void abandon();

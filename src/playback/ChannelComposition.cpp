@@ -180,14 +180,14 @@ RewrapResult aviToMov(const QUrl& url, bool hevc, const QString& folder,
     using Outcome = RewrapResult::Outcome;
     RewrapResult outcome;
     const QString input = url.isLocalFile() ? FileManager::filePath(url) : url.path();
+    // Taken first: a file that changes during the copy is copied again next time.
+    outcome.source = FileStamp::of(input);
     // A pipe or a device (or a link to one) would block the tool, or never end.
     if (!FileManager::isRegularFile(input)) {
         print(QStringLiteral("aviToMov - not a regular file: ") + input);
         outcome.outcome = Outcome::NotAFile;
         return outcome;
     }
-    // Taken first: a file that changes during the copy is copied again next time.
-    outcome.source = FileStamp::of(input);
     FFmpeg reader;
     const int count = reader.getVideoStreamCount(input);
     const std::optional<quint64> readLimit =

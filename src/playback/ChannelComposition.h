@@ -69,7 +69,7 @@ struct RewrapResult {
         Abandoned,  // given up by keepRunning: the tool was killed
     };
     Outcome outcome = Outcome::Failed;
-    FileStamp source; // the recording's file as it was before the copy (NotAFile: not taken)
+    FileStamp source; // the recording's file as it was before the copy
     std::shared_ptr<Asset> asset;
     std::shared_ptr<RewrapCache::File> file; // the copy, removed with its last holder
     QString reason;                          // why it failed, in the interface language

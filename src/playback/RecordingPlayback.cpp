@@ -19,7 +19,6 @@
 #include "platform/media/MutableComposition.h"
 #include "platform/media/Player.h"
 #include "platform/media/PlayerItem.h"
-#include "platform/media/RecordingInput.h"
 #include "platform/system/FileManager.h"
 
 #include <QFileInfo>
@@ -200,8 +199,9 @@ void RecordingPlayback::prepareAsset(const orvoTableModel& entry, bool compositi
         return;
     }
     // A kept rewrap serves while its file is as it was (only then is the card asked about it).
+    const QList<QUrl> channels = aviChannelFiles(entry, composition);
     QList<QUrl> missing;
-    for (const QUrl& file : aviChannelFiles(entry, composition))
+    for (const QUrl& file : channels)
         if (!RewrapCache::kept(localPath(file)) || !RewrapCache::kept(FileStamp::of(file)))
             missing.append(file);
     if (missing.isEmpty()) {
@@ -219,7 +219,7 @@ void RecordingPlayback::prepareAsset(const orvoTableModel& entry, bool compositi
     m_rewrapWanted = true;
     print(QStringLiteral("itemPath - ") + entry.url.path());
     // A recording in one file has its video tested for HEVC; channel files of their own are not.
-    m_rewrap = new AviRewrapJob(missing, missing.size() == 1 && missing.first() == entry.url, this);
+    m_rewrap = new AviRewrapJob(missing, channels.size() == 1, this);
     m_rewrap->start([this](const QList<RewrapResult>& results) { rewrapDone(results); });
     auto* shown = new QTimer(m_rewrap);
     shown->setSingleShot(true);
@@ -236,11 +236,13 @@ void RecordingPlayback::prepareAsset(const orvoTableModel& entry, bool compositi
 void RecordingPlayback::rewrapDone(const QList<RewrapResult>& results) {
     const Preparation request = std::exchange(m_preparation, Preparation{});
     endRewrap();
+    // A sibling channel file that is not there is left out of the composition, as one without video.
+    const QString own = localPath(request.entry.url);
     const RewrapResult* failed = nullptr;
     for (const RewrapResult& result : results) {
         if (result.outcome == RewrapResult::Outcome::Rewrapped)
             RewrapCache::keep(result.source, result.asset, result.file);
-        else if (!failed)
+        else if (!failed && (result.outcome != RewrapResult::Outcome::NotAFile || result.source.path == own))
             failed = &result;
     }
     if (!failed) {
