@@ -219,8 +219,14 @@ void RecordingPlayback::prepareAsset(const orvoTableModel& entry, bool compositi
     m_rewrapWanted = true;
     print(QStringLiteral("itemPath - ") + entry.url.path());
     // A recording in one file has its video tested for HEVC; channel files of their own are not.
-    m_rewrap = new AviRewrapJob(missing, channels.size() == 1, this);
-    m_rewrap->start([this](const QList<RewrapResult>& results) { rewrapDone(results); });
+    // The recording's metadata is read there too, rather than on the main thread as it starts.
+    const QString metadata = packetModelForURL(entry.url) ? QString() : localPath(entry.url);
+    m_rewrap = new AviRewrapJob(missing, channels.size() == 1, metadata, this);
+    m_rewrap->start([this](const QList<RewrapResult>& results, const std::optional<orvoPacketModel>& model) {
+        if (model)
+            cacheUserData(*model);
+        rewrapDone(results);
+    });
     auto* shown = new QTimer(m_rewrap);
     shown->setSingleShot(true);
     connect(shown, &QTimer::timeout, this, [this] {
