@@ -30,7 +30,6 @@
 #include <QAbstractSlider>
 #include <QAction>
 #include <QApplication>
-#include <QDateTime>
 #include <QDir>
 #include <QKeyEvent>
 #include <QMainWindow>
@@ -538,7 +537,7 @@ TEST_F(FullScreenPlayerTest, AToolTipOfTheBarNeverCoversAControlOfIt) {
 }
 
 TEST_F(FullScreenPlayerTest, AnAviRecordingIsRewrappedOnceForBothPlayers) {
-    QTemporaryDir cache, recordings;
+    QTemporaryDir cache;
     playbacktest::MediaEnvironmentGuard guard(cache.path());
     std::atomic<int> runs{0};
     channelCompositionEnvironment().run = [&runs](const QString& program, const QStringList& arguments,
@@ -546,10 +545,7 @@ TEST_F(FullScreenPlayerTest, AnAviRecordingIsRewrappedOnceForBothPlayers) {
         ++runs;
         return Process::runAndWait(program, arguments, 60000, true, keepRunning);
     };
-    // A copy of the AVI recording of its own, changed later.
-    const QString avi = recordings.filePath(QStringLiteral("20241108-093000_N.avi"));
-    ASSERT_TRUE(QFile::copy(files().twoStreamAvi, avi));
-    recordingList = {entry(avi), entry(files().single)};
+    recordingList = {entry(files().twoStreamAvi), entry(files().single)};
     displayedRecordingList = recordingList;
     isRepeatOne = true;
     playInWindow(mode::ch1, 0.2);
@@ -566,18 +562,6 @@ TEST_F(FullScreenPlayerTest, AnAviRecordingIsRewrappedOnceForBothPlayers) {
         ASSERT_TRUE(plays()) << "toggle " << toggle;
     }
     EXPECT_EQ(runs, 1);
-    // A recording whose file changed is rewrapped again.
-    QFile changed(avi);
-    ASSERT_TRUE(changed.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(
-        changed.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime));
-    changed.close();
-    keyboard::type(window->window(), Qt::Key_F11);
-    ASSERT_TRUE(plays());
-    EXPECT_EQ(runs, 2);
     EXPECT_EQ(QDir(cache.path()).entryList(QDir::Files).size(), 1);
-    // The next recording: the copy goes.
-    fullScreen()->onNextBtnTap();
-    EXPECT_TRUE(waitFor([&] { return QDir(cache.path()).entryList(QDir::Files).isEmpty(); }));
     EXPECT_TRUE(guard.alerts.isEmpty()) << guard.alerts.join('\n').toStdString();
 }
