@@ -8,6 +8,7 @@
 
 #include "metadata/RecordingList.h"
 #include "platform/media/Player.h"
+#include "playback/AviRewrapJob.h"
 #include "playback/ChannelComposition.h"
 #include "shared/PlayerState.h"
 
@@ -101,6 +102,8 @@ public:
         };
     }
     ~MediaEnvironmentGuard() {
+        // A rewrap given up may still be on its way out on its own thread.
+        AviRewrapJob::waitForAbandoned(30000);
         RewrapCache::removeAll();
         channelCompositionEnvironment() = saved;
     }
