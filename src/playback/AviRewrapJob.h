@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 // The rewrap of a recording's AVI channel files beside the window: the probes
 // of the card's files, the `ffmpeg` runs and the reading of the recording's

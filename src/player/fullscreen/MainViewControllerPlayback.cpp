@@ -237,6 +237,9 @@ void MainViewController::calcTime(qint64 current, qint64 total) {
 // --- Transport ---
 
 void MainViewController::onPlayPauseBtnTap() {
+    // A recording being prepared comes as it is ready.
+    if (m_playback->isPreparing())
+        return;
     if (!player) {
         playFirstRecording();
         return;
