@@ -706,7 +706,7 @@ int main(int argc, char** argv) {
     const QString dir = QString::fromLocal8Bit(argv[1]);
     QDir().mkpath(dir);
     const QString movies = dir + QStringLiteral("/Movies");
-    channelCompositionEnvironment().moviesFolder = [movies] {
+    channelCompositionEnvironment().rewrapFolder = [movies] {
         QDir().mkpath(movies);
         return movies;
     };

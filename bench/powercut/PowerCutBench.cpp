@@ -73,8 +73,8 @@ void measureSteps(const QString& path, Timings& t) {
     timer.start();
     FFmpeg reader;
     const bool hevc = reader.isH265(path);
-    const auto asset = aviToMov(QUrl::fromLocalFile(path), hevc);
-    t.rewrap.push_back(asset ? milliseconds(timer) : -1);
+    const RewrapResult rewrap = aviToMov(QUrl::fromLocalFile(path), hevc);
+    t.rewrap.push_back(rewrap.asset ? milliseconds(timer) : -1);
 
     packetCache.clear();
     timer.restart();
@@ -146,7 +146,7 @@ int main(int argc, char** argv) {
     const QString dir = QString::fromLocal8Bit(argv[1]);
     QDir().mkpath(dir);
     const QString movies = dir + QStringLiteral("/Movies");
-    channelCompositionEnvironment().moviesFolder = [movies] {
+    channelCompositionEnvironment().rewrapFolder = [movies] {
         QDir().mkpath(movies);
         return movies;
     };

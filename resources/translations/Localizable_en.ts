@@ -636,6 +636,14 @@ To apply it, insert the memory card into the dash camera and then turn the power
         <translation>The recording cannot be read: it is not a regular file.</translation>
     </message>
     <message>
+        <source>The recording could not be read.</source>
+        <translation>The recording could not be read.</translation>
+    </message>
+    <message>
+        <source>Preparing the recording… %1%</source>
+        <translation>Preparing the recording… %1%</translation>
+    </message>
+    <message>
         <source>Backup Complete</source>
         <translation>Backup Complete</translation>
     </message>

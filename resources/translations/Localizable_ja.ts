@@ -636,6 +636,14 @@
         <translation>録画ファイルを読み込めません：通常のファイルではありません。</translation>
     </message>
     <message>
+        <source>The recording could not be read.</source>
+        <translation>録画ファイルを読み込めませんでした。</translation>
+    </message>
+    <message>
+        <source>Preparing the recording… %1%</source>
+        <translation>録画ファイルの再生を準備しています… %1%</translation>
+    </message>
+    <message>
         <source>Backup Complete</source>
         <translation>バックアップ完了</translation>
     </message>

@@ -636,6 +636,14 @@
         <translation>녹화 파일을 읽을 수 없습니다: 일반 파일이 아닙니다.</translation>
     </message>
     <message>
+        <source>The recording could not be read.</source>
+        <translation>녹화 파일을 읽을 수 없습니다.</translation>
+    </message>
+    <message>
+        <source>Preparing the recording… %1%</source>
+        <translation>녹화 파일을 재생할 준비를 하는 중… %1%</translation>
+    </message>
+    <message>
         <source>Backup Complete</source>
         <translation>백업 완료</translation>
     </message>

@@ -12,16 +12,23 @@
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/ToolTips.h"
 #include "platform/ui/ViewController.h"
+#include "playback/AviRewrapJob.h"
+#include "playback/RewrapCache.h"
 #include "player/window/OrvoWindowController.h"
 #include "shared/SegueIdentifiers.h"
 
 #include <QApplication>
 #include <QMainWindow>
+#include <QThreadPool>
 
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+
+namespace {
+constexpr int kQuitRewrapWaitMs = 2000;
+}
 
 void registerShellStoryboard() {
     Storyboard& main = Storyboard::named(QString::fromLatin1(StoryboardName::kMain));
@@ -58,6 +65,9 @@ int applicationMain(int argc, char** argv) {
 
     loadInterfaceLanguage();
 
+    // Rewrapped copies that a player killed earlier left in the cache folder.
+    RewrapCache::removeLeftovers();
+
     AppDelegate delegate;
     registerMainStoryboard();
     registerShellStoryboard();
@@ -87,7 +97,13 @@ int applicationMain(int argc, char** argv) {
     const int status = app.exec();
     delegate.applicationWillTerminate();
     windowController.reset();
+    // No rewrapped copy outlives the player: a rewrap given up with its screen ends its tool and
+    // removes its file first (unless a card holds it up).
+    AviRewrapJob::waitForAbandoned(kQuitRewrapWaitMs);
+    RewrapCache::removeAll();
     if (DetachedWork::running() > 0) {
+        // What is being written to the disk (a still, a clip, a card package) is finished first.
+        QThreadPool::globalInstance()->waitForDone();
         // A card that stopped answering keeps its reading in a read() that nothing
         // can end: quit without the process-wide destructors it could wake into.
         UserDefaults::standard().synchronize();

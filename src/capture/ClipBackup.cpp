@@ -109,10 +109,12 @@ bool isFull(const QString& folder) {
            info.f_bavail == 0;
 }
 
-// Why a run of the tool failed, as the user reads it.
-QString failedRunReason(const Process::Result& result, const QString& folder) {
+// Why a run of the tool into `output` failed, as the user reads it.
+QString failedRunReason(const Process::Result& result, const QString& folder, const QString& output) {
     if (!result.started)
         return localized(kNoToolMessage);
+    if (platform::toolInputReadFailed(result.errorOutput, output))
+        return localized(platform::kUnreadableRecordingMessage);
     if (const int named = fileErrorNamedIn(result.errorOutput))
         return localizedFileError(named);
     if (isFull(folder))
@@ -323,14 +325,16 @@ BackupCopy copyOutput(const BackupOutput& output, bool withExtra, const QString&
         copy.cancelled = true;
         return copy;
     }
+    // A read of the card that failed half-way ends the tool with status 0 and a copy cut short.
     if (result.started && !result.crashed && result.exitCode == 0 &&
+        !platform::toolInputReadFailed(result.errorOutput, file.temporaryPath()) &&
         opensWithStreams(file.temporaryPath(), extra ? 2 : 1)) {
         // Written by the tool; on the disk and under its name once its commit has ended.
         commits.start(std::move(file), output.name, path);
         copy.ok = true;
         return copy;
     } else {
-        copy.reason = failedRunReason(result, folder);
+        copy.reason = failedRunReason(result, folder, file.temporaryPath());
     }
     file.discard();
     printError(copy.reason + QStringLiteral(" (") + path + QLatin1Char(')'));

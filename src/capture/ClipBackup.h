@@ -106,10 +106,11 @@ struct BackupCopy {
 
 // One copy into `folder`. The tool writes a hidden temporary file of the
 // folder (the container named to it), which replaces a file or link called
-// `outputName` only once the tool has ended with status 0 and the file opens
-// as a video with the streams asked for, and is ok only once the copy and its
-// name are flushed to the disk (on a worker thread, waited for in an event
-// loop); on any failure, and when the copy is
+// `outputName` only once the tool has ended with status 0, told of no failed
+// read of the input (a card failing half-way), and the file opens as a video
+// with the streams asked for, and is ok only once the copy and its name are
+// flushed to the disk (on a worker thread, waited for in an event loop); on
+// any failure, and when the copy is
 // cancelled through `cancellation`, it is removed, so a killed, failed or
 // cancelled copy never stands under the name. The tool reads the input only
 // as one of the camera's containers from the file alone, and only an input
@@ -119,7 +120,8 @@ struct BackupCopy {
 // earlier copy into the folder that was killed are removed first. On failure
 // "Error: " and the reason are printed: the name is no plain file name, the
 // input is not a regular file, the folder cannot be listed or written, a
-// folder stands under the name, the tool is missing, or it fails.
+// folder stands under the name, the tool is missing, the input cannot be read,
+// or the tool fails.
 BackupCopy copyBackupOutput(const BackupOutput& output, bool withExtra, const QString& folder,
                             Process::Cancellation* cancellation = nullptr);
 // copyBackupOutput of the streams a and b of `input` into `outputName`.

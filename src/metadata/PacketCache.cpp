@@ -23,12 +23,18 @@ void getUserData(const QString& path, FFmpeg& reader) {
         if (model.name == path)
             return;
     }
-
-    CParserWrapper wrapper(false);
-    if (!wrapper.parse(path)) {
+    std::optional<orvoPacketModel> model = parseUserData(path);
+    if (!model) {
         reader.getDataForFile(path);
         return;
     }
+    packetCache.append(std::move(*model));
+}
+
+std::optional<orvoPacketModel> parseUserData(const QString& path) {
+    CParserWrapper wrapper(false);
+    if (!wrapper.parse(path))
+        return std::nullopt;
 
     const QList<GpsData> fixes = wrapper.getGpsDatas().value_or(QList<GpsData>());
     const QList<SensorData> samples = wrapper.getSensorDatas().value_or(QList<SensorData>());
@@ -51,6 +57,14 @@ void getUserData(const QString& path, FFmpeg& reader) {
         packet.gps_dir_lati = 1;
         packet.gps_dir_longi = 1;
         model.packet.append(packet);
+    }
+    return model;
+}
+
+void cacheUserData(orvoPacketModel model) {
+    for (const orvoPacketModel& cached : std::as_const(packetCache)) {
+        if (cached.name == model.name)
+            return;
     }
     packetCache.append(std::move(model));
 }

@@ -25,3 +25,10 @@ std::optional<orvoPacketModel> packetModelForURL(const QUrl& url);
 // reads gets no entry; its data stream is then handed to `reader`'s
 // getDataForFile, which stores nothing. The window player's getUserData.
 void getUserData(const QString& path, FFmpeg& reader);
+
+// The metadata getUserData caches for the recording at `path`; none when no
+// parser reads the file. It touches no cache, so it may run beside the window
+// (a large recording on a slow card takes seconds to read).
+std::optional<orvoPacketModel> parseUserData(const QString& path);
+// Caches a model parseUserData made, unless its path is cached already.
+void cacheUserData(orvoPacketModel model);

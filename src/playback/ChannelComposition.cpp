@@ -1,24 +1,21 @@
 #include "playback/ChannelComposition.h"
 
-#include "platform/system/LogCategories.h"
-#include "platform/ui/showAlert.h"
-#include "shared/PlayerState.h"
-
 #include "metadata/FFmpeg.h"
 #include "metadata/RecordingList.h"
 #include "metadata/RiffExtent.h"
 #include "platform/media/RecordingInput.h"
 #include "platform/system/Bundle.h"
+#include "platform/system/FileErrorText.h"
 #include "platform/system/FileManager.h"
-#include "platform/ui/BusyCursor.h"
+#include "platform/system/Localization.h"
+#include "platform/system/LogCategories.h"
+#include "platform/system/PartialFile.h"
+#include "shared/PlayerState.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 
-#include <filesystem>
-#include <system_error>
+#include <algorithm>
 
 namespace {
 
@@ -28,47 +25,18 @@ void print(const QString& text) {
     platform::logLine(platform::lcPlayback(), text);
 }
 
-QString defaultMoviesFolder() {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
-    if (folder.isEmpty())
-        folder = QDir::homePath();
-    QDir().mkpath(folder);
-    return folder;
-}
-
-QString moviesFolder() {
-    auto& environment = channelCompositionEnvironment();
-    return environment.moviesFolder ? environment.moviesFolder() : defaultMoviesFolder();
-}
-
 std::optional<QString> ffmpegTool() {
     auto& environment = channelCompositionEnvironment();
     return environment.ffmpegPath ? environment.ffmpegPath() : Bundle::ffmpegPath();
 }
 
-Process::Result runTool(const QString& program, const QStringList& arguments) {
+Process::Result runTool(const QString& program, const QStringList& arguments,
+                        const std::function<bool()>& keepRunning) {
     auto& environment = channelCompositionEnvironment();
     if (environment.run)
-        return environment.run(program, arguments);
-    return Process::runAndWait(program, arguments, kToolTimeoutMs);
-}
-
-void alert(const QString& title, const QString& message) {
-    auto& environment = channelCompositionEnvironment();
-    if (environment.alert)
-        environment.alert(title, message);
-    else
-        showAlert(title, message);
-}
-
-// The folder's entries; none with `error` set when it cannot be listed.
-std::optional<QStringList> listFolder(const QString& folder, QString& error) {
-    QDir dir(folder);
-    if (!dir.exists() || !QFileInfo(folder).isReadable()) {
-        error = QStringLiteral("The folder \"%1\" couldn't be opened.").arg(folder);
-        return std::nullopt;
-    }
-    return dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        return environment.run(program, arguments, keepRunning);
+    // The end of the error output tells a failed read of the card.
+    return Process::runAndWait(program, arguments, kToolTimeoutMs, true, keepRunning);
 }
 
 // A list as the log shows it: ["a", "b"].
@@ -81,7 +49,7 @@ QString listText(const QStringList& list) {
 
 std::shared_ptr<Asset> probedAsset(const QString& path) {
     auto asset = Asset::assetWithUrl(FileManager::fileURLWithPath(path));
-    // Read the tracks now: the file may be replaced by a later rewrap.
+    // Read the tracks here, beside the window, rather than at the first look on the main thread.
     asset->tracks();
     return asset;
 }
@@ -90,10 +58,10 @@ bool isAvi(const QUrl& url) {
     return QFileInfo(url.path()).suffix().toLower() == QLatin1String("avi");
 }
 
-// The asset of one channel file of a composition.
-std::shared_ptr<Asset> channelAsset(const QUrl& file, bool avi, int channel) {
+// The asset of one channel file of a composition: an AVI file's kept rewrap.
+std::shared_ptr<Asset> channelAsset(const QUrl& file, bool avi) {
     if (avi)
-        return aviToMov(file, false, channel);
+        return RewrapCache::kept(file.isLocalFile() ? FileManager::filePath(file) : file.path());
     return Asset::assetWithUrl(file);
 }
 
@@ -117,17 +85,6 @@ void insertWholeTrack(MutableComposition& composition, const std::shared_ptr<Ass
 ChannelCompositionEnvironment& channelCompositionEnvironment() {
     static ChannelCompositionEnvironment environment;
     return environment;
-}
-
-QString rewrapFileName(int channel) {
-    if (channel <= 0)
-        return QStringLiteral("temp.mov");
-    return QStringLiteral("temp_%1.mov").arg(channel + 1);
-}
-
-QString partialRewrapFileName(int channel) {
-    return QLatin1Char('.') + QFileInfo(rewrapFileName(channel)).completeBaseName() +
-           QStringLiteral(".part.mov");
 }
 
 QStringList aviToMovArguments(const QString& input, const QString& output, bool hevc, int videoStreams,
@@ -171,8 +128,8 @@ std::shared_ptr<MutableComposition> makeChannelComposition(const QUrl& url) {
 
     // The extension of the selected file decides for its sibling files too.
     const bool avi = isAvi(url);
-    const std::shared_ptr<Asset> forward = channelAsset(url, avi, 0);
-    const std::shared_ptr<Asset> backward = merge ? channelAsset(*merge, avi, 1) : nullptr;
+    const std::shared_ptr<Asset> forward = channelAsset(url, avi);
+    const std::shared_ptr<Asset> backward = merge ? channelAsset(*merge, avi) : nullptr;
 
     const auto forwardVideo =
         forward ? forward->tracksWithMediaType(MediaType::Video) : QList<std::shared_ptr<AssetTrack>>{};
@@ -192,7 +149,7 @@ std::shared_ptr<MutableComposition> makeChannelComposition(const QUrl& url) {
     }
 
     if (merge2) {
-        const std::shared_ptr<Asset> inside = channelAsset(*merge2, avi, 2);
+        const std::shared_ptr<Asset> inside = channelAsset(*merge2, avi);
         const auto insideVideo =
             inside ? inside->tracksWithMediaType(MediaType::Video) : QList<std::shared_ptr<AssetTrack>>{};
         if (insideVideo.isEmpty())
@@ -209,99 +166,110 @@ std::shared_ptr<MutableComposition> makeChannelComposition(const QUrl& url) {
     return composition;
 }
 
-std::shared_ptr<Asset> aviToMov(const QUrl& url, bool hevc) {
-    return aviToMov(url, hevc, 0);
+QString rewrapFolder() {
+    const auto& environment = channelCompositionEnvironment();
+    return environment.rewrapFolder ? environment.rewrapFolder() : RewrapCache::folder();
 }
 
-std::shared_ptr<Asset> aviToMov(const QUrl& url, bool hevc, int channel) {
+RewrapResult aviToMov(const QUrl& url, bool hevc) {
+    return aviToMov(url, hevc, rewrapFolder());
+}
+
+RewrapResult aviToMov(const QUrl& url, bool hevc, const QString& folder,
+                      const std::function<bool(double done)>& keepRunning) {
+    using Outcome = RewrapResult::Outcome;
+    RewrapResult outcome;
     const QString input = url.isLocalFile() ? FileManager::filePath(url) : url.path();
+    // Taken first: a file that changes during the copy is copied again next time.
+    outcome.source = FileStamp::of(input);
     // A pipe or a device (or a link to one) would block the tool, or never end.
     if (!FileManager::isRegularFile(input)) {
         print(QStringLiteral("aviToMov - not a regular file: ") + input);
-        return nullptr;
+        outcome.outcome = Outcome::NotAFile;
+        return outcome;
     }
     FFmpeg reader;
     const int count = reader.getVideoStreamCount(input);
     const std::optional<quint64> readLimit =
         riffReadLimit(FileManager::fileSystemRepresentation(input).constData());
-
-    const QString folder = moviesFolder();
-    const QString fileName = rewrapFileName(channel);
-    const QString output = folder + QLatin1Char('/') + fileName;
-    // The tool writes beside the result and the file is renamed only when the tool succeeded:
-    // a failed or cut-off run never stands as a rewrap.
-    const QString partial = folder + QLatin1Char('/') + partialRewrapFileName(channel);
+    // What the tool reads, against which the copy written so far is measured.
+    const qint64 inputBytes = readLimit ? qint64(*readLimit) : QFileInfo(input).size();
     const std::optional<QString> tool = ffmpegTool();
-    const QString toolText = tool ? QStringLiteral("Optional(\"%1\")").arg(*tool) : QStringLiteral("nil");
-    const QString noFileMessage = QStringLiteral("ffmpeg path : ") + toolText;
-
-    QString error;
-    if (const auto listing = listFolder(folder, error)) {
-        if (listing->contains(fileName) && !QFile::remove(output))
-            print(QStringLiteral("\"%1\" couldn't be removed.").arg(fileName));
-    } else {
-        print(error);
-    }
-
     if (!tool) {
-        // Nothing to run: the same outcome as a tool that wrote nothing.
-        alert(QStringLiteral("Video Playback Error"), noFileMessage);
-        return nullptr;
+        outcome.outcome = Outcome::NoTool;
+        return outcome;
     }
 
-    // One run of the tool into `partial`; the asset of "temp.mov" once it holds the result.
-    const auto attempt = [&](bool retry) -> std::shared_ptr<Asset> {
-        // The tool is waited for on the main thread.
-        const BusyCursor busy;
-        QFile::remove(partial);
-        const QStringList arguments = aviToMovArguments(input, partial, hevc, count, retry, readLimit);
+    // One run of the tool into a temporary file, which becomes the copy only when the tool
+    // succeeded: a failed, cut-off or abandoned run never stands as a rewrap. Unreadable: the
+    // tool failed, and may do better with other streams.
+    bool readFailed = false;
+    const auto attempt = [&](bool retry) {
+        RewrapResult run;
+        run.file = std::make_shared<RewrapCache::File>(folder);
+        PartialFile partial(run.file->path());
+        if (!partial.isOpen()) {
+            run.reason = localizedFileError(partial.error());
+            return run;
+        }
+        const QString written = partial.temporaryPath();
+        QStringList arguments = aviToMovArguments(input, written, hevc, count, retry, readLimit);
         if (!retry)
             print(QStringLiteral("aviToMov param : ") + listText(arguments));
-        const Process::Result result = runTool(*tool, arguments);
-        const bool written =
-            result.started && !result.crashed && result.exitCode == 0 && QFileInfo(partial).size() > 0;
-        if (written) {
-            std::error_code renameError;
-            std::filesystem::rename(QFile::encodeName(partial).toStdString(),
-                                    QFile::encodeName(output).toStdString(), renameError);
-            if (!renameError) {
-                auto asset = probedAsset(output);
-                if (!asset->tracks().isEmpty())
-                    return asset;
-                QFile::remove(output);
-            }
+        // The temporary file exists already (this process holds it), and its name does not say
+        // the container.
+        for (const char* option : {"-y", "-f", "mov"})
+            arguments.insert(arguments.size() - 1, QString::fromLatin1(option));
+        const Process::Result result = runTool(*tool, arguments, [&] {
+            if (!keepRunning)
+                return true;
+            const double bytes = double(QFileInfo(written).size());
+            return keepRunning(inputBytes > 0 ? std::clamp(bytes / double(inputBytes), 0.0, 1.0) : 0.0);
+        });
+        if (result.cancelled) {
+            run.outcome = Outcome::Abandoned;
+            return run;
         }
-        QFile::remove(partial);
-        return nullptr;
+        // A read of the card that failed half-way: the tool says so, and still ends with status 0.
+        readFailed = platform::toolInputReadFailed(result.errorOutput, written);
+        if (!readFailed && result.started && !result.crashed && result.exitCode == 0 &&
+            QFileInfo(written).size() > 0) {
+            // A cache, not a durable output: the rename alone makes it the copy.
+            if (!partial.commit(false)) {
+                run.reason = localizedFileError(partial.error());
+                return run;
+            }
+            run.file->hold();
+            run.asset = probedAsset(run.file->path());
+            if (!run.asset->tracks().isEmpty()) {
+                run.outcome = Outcome::Rewrapped;
+                return run;
+            }
+            run.asset = nullptr;
+        }
+        if (const int named = fileErrorNamedIn(result.errorOutput); named && !readFailed) {
+            run.reason = localizedFileError(named); // the cache's disk is full, or not writable
+            return run;
+        }
+        run.outcome = Outcome::Unreadable;
+        run.reason = localized(platform::kUnreadableRecordingMessage);
+        return run;
     };
 
-    const auto checkFolder = [&] {
-        if (listFolder(folder, error))
-            return true;
-        alert(QStringLiteral("Video Playback Error"), error);
-        return false;
-    };
-
-    auto asset = attempt(false);
-    if (!checkFolder())
-        return nullptr;
-    if (asset)
-        return asset;
-
+    const FileStamp source = outcome.source;
+    outcome = attempt(false);
     // The first run maps one stream more than there are video streams, for the sound; a
     // recording without sound has none there and gets the video streams alone. A file without
-    // video has no stream to map alone: no retry.
-    if (count > 0) {
-        asset = attempt(true);
-        if (!checkFolder())
-            return nullptr;
-        if (asset) {
-            print(asset->description());
-            return asset;
-        }
+    // video has no stream to map alone, and a recording that failed to read fails again.
+    if (outcome.outcome == Outcome::Unreadable && count > 0 && !readFailed) {
+        outcome = attempt(true);
+        if (outcome.asset)
+            print(outcome.asset->description());
     }
-    alert(QStringLiteral("Video Playback Error"), noFileMessage);
-    return nullptr;
+    if (outcome.outcome != Outcome::Rewrapped)
+        outcome.file.reset();
+    outcome.source = source;
+    return outcome;
 }
 
 bool hasMultipleVideoTracks(const std::shared_ptr<Asset>& asset) {

@@ -3,11 +3,13 @@
 // The media routines both players load a recording with: the channel
 // composition of a recording's channel files, the rewrap of an AVI recording
 // into a MOV file that the players can hand over like any other asset, and the
-// video-track counts. They keep no state of their own.
+// video-track counts. They keep no state of their own (the rewrapped copies
+// are kept by RewrapCache).
 
 #include "platform/media/Asset.h"
 #include "platform/media/MutableComposition.h"
 #include "platform/system/Process.h"
+#include "playback/RewrapCache.h"
 
 #include <QString>
 #include <QStringList>
@@ -20,12 +22,15 @@
 // The outside world the routines reach, replaceable for tests. Each empty
 // member falls back to the real thing.
 struct ChannelCompositionEnvironment {
-    // The user's Movies folder (default: the platform's movies location, created when missing).
-    std::function<QString()> moviesFolder;
+    // The folder of the rewrapped copies (default: the player's cache folder, RewrapCache::folder).
+    std::function<QString()> rewrapFolder;
     // The `ffmpeg` tool (default: Bundle::ffmpegPath).
     std::function<std::optional<QString>()> ffmpegPath;
-    // Runs the tool and waits for it (default: Process::runAndWait).
-    std::function<Process::Result(const QString& program, const QStringList& arguments)> run;
+    // Runs the tool and waits for it on the calling thread, killing it once `keepRunning`
+    // answers false (default: Process::runAndWait, the end of the error output kept).
+    std::function<Process::Result(const QString& program, const QStringList& arguments,
+                                  const std::function<bool()>& keepRunning)>
+        run;
     // A modal alert, title and message being "Localizable" keys (default: showAlert).
     std::function<void(const QString& title, const QString& message)> alert;
 };
@@ -33,15 +38,8 @@ struct ChannelCompositionEnvironment {
 // The process-wide environment of the routines; tests replace its members.
 ChannelCompositionEnvironment& channelCompositionEnvironment();
 
-// The name of the rewrapped file in the Movies folder: "temp.mov" for a
-// recording's (first) channel. A composition of several rewrapped channel
-// files gives every further channel a file of its own ("temp_2.mov",
-// "temp_3.mov"), since one file cannot hold them all at once.
-QString rewrapFileName(int channel = 0);
-
-// The hidden file in the Movies folder that a rewrap writes before it is
-// renamed to rewrapFileName(channel): ".temp.part.mov" for "temp.mov".
-QString partialRewrapFileName(int channel = 0);
+// The folder the rewraps are written to (see ChannelCompositionEnvironment::rewrapFolder).
+QString rewrapFolder();
 
 // The tool's arguments for a rewrap of `input` into `output`: the first run
 // maps the streams 0 to videoStreams inclusive (and tags HEVC video "hvc1"),
@@ -54,24 +52,44 @@ QStringList aviToMovArguments(const QString& input, const QString& output, bool 
 
 // One asset of the recording at `url` joining its front file with its rear
 // (`merge`) and inside (`merge2`) files from recordingList: the video tracks
-// in that order, then the front file's sound. Null when the URL is not in
-// recordingList, when the recording has no sibling file, or when the front
-// file gives no video track.
+// in that order, then the front file's sound. The channel files of an AVI
+// recording are taken as their kept rewraps (RewrapCache), which must have
+// been made first. Null when the URL is not in recordingList, when the
+// recording has no sibling file, or when the front file gives no video track.
 std::shared_ptr<MutableComposition> makeChannelComposition(const QUrl& url);
 
-// Rewraps the AVI file at `url` without re-encoding into "temp.mov" in the
-// user's Movies folder (replacing it) and returns its asset; `hevc` tags HEVC
-// video for the players. A run counts only when the tool exits with status 0
-// and leaves a readable file; when the first run fails (a recording without
-// sound has no stream after its video), a second maps the video streams
-// alone. Only the recording's valid data is read (a power cut's preallocated
-// tail is not). Null after a failure, which has been shown to the user, and,
-// without an alert of its own, for a path that is not a regular file (a pipe,
-// a device, a link to one: nothing is run). Blocks until the tool has exited
-// (twice at most).
-std::shared_ptr<Asset> aviToMov(const QUrl& url, bool hevc);
-// The same into the rewrap file of one channel (see rewrapFileName).
-std::shared_ptr<Asset> aviToMov(const QUrl& url, bool hevc, int channel);
+// What a rewrap came to.
+struct RewrapResult {
+    enum class Outcome {
+        Rewrapped,  // `asset` plays the copy `file`
+        NotAFile,   // the input is no regular file (a pipe, a device, gone): nothing was run
+        NoTool,     // there is no `ffmpeg` to run
+        Unreadable, // the tool could not read the recording (a failed read, a damaged file)
+        Failed,     // the copy could not be written (`reason` says why)
+        Abandoned,  // given up by keepRunning: the tool was killed
+    };
+    Outcome outcome = Outcome::Failed;
+    FileStamp source; // the recording's file as it was before the copy
+    std::shared_ptr<Asset> asset;
+    std::shared_ptr<RewrapCache::File> file; // the copy, removed with its last holder
+    QString reason;                          // why it failed, in the interface language
+};
+
+// Rewraps the AVI file at `url` without re-encoding into a new copy in
+// `folder` (see RewrapCache); `hevc` tags HEVC video for the players. A run
+// counts only when the tool exits with status 0, tells of no failed read of
+// the input (it exits 0 after one, leaving a copy cut short) and leaves a
+// readable file; the tool writes a temporary file that takes the copy's name
+// only then. When the first run fails otherwise (a recording without sound has
+// no stream after its video), a second maps the video streams alone. Only the
+// recording's valid data is read (a power cut's preallocated tail is not).
+// Runs on the calling thread (any thread; it shows nothing) and blocks until
+// the tool has exited (twice at most), asking `keepRunning` now and then,
+// with the part of the copy written so far (0 to 1), whether to go on.
+RewrapResult aviToMov(const QUrl& url, bool hevc, const QString& folder,
+                      const std::function<bool(double done)>& keepRunning = {});
+// The same into rewrapFolder().
+RewrapResult aviToMov(const QUrl& url, bool hevc);
 
 // More than one video track.
 bool hasMultipleVideoTracks(const std::shared_ptr<Asset>& asset);

@@ -1,23 +1,28 @@
 #include "playback/RecordingPlayback.h"
 
+#include "platform/system/Localization.h"
 #include "platform/system/LogCategories.h"
+#include "platform/system/MainQueue.h"
+#include "platform/ui/BusyCursor.h"
 #include "platform/ui/showAlert.h"
+#include "playback/AviRewrapJob.h"
 #include "playback/ChannelComposition.h"
 #include "playback/ChannelSync.h"
 #include "playback/PlayerPool.h"
+#include "playback/RewrapCache.h"
 #include "shared/PlayerState.h"
 
 #include "metadata/FFmpeg.h"
 #include "metadata/PacketCache.h"
+#include "metadata/RecordingList.h"
 #include "platform/media/Asset.h"
 #include "platform/media/MutableComposition.h"
 #include "platform/media/Player.h"
 #include "platform/media/PlayerItem.h"
 #include "platform/system/FileManager.h"
 
-#include <QDateTime>
-#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -63,19 +68,43 @@ std::shared_ptr<AssetTrack> soundTrackOf(const std::shared_ptr<Asset>& asset,
     return which == RecordingPlayback::SoundTrack::First ? sounds.first() : sounds.last();
 }
 
-// What a file looked like when an asset was made of it: a change of size or time makes a new one.
-struct FileStamp {
-    QString path;
-    qint64 size = -1;
-    qint64 modified = -1;
-    bool operator==(const FileStamp&) const = default;
-};
+// How long a rewrap runs before the busy cursor and its progress show, and how often that is told.
+constexpr int kRewrapShownAfterMs = 1000;
+constexpr int kRewrapProgressMs = 250;
 
-FileStamp stampOf(const QUrl& url) {
-    const QString path = url.isLocalFile() ? FileManager::filePath(url) : url.path();
-    const QFileInfo info(path);
-    return {path, info.exists() ? info.size() : -1,
-            info.exists() ? info.lastModified().toMSecsSinceEpoch() : -1};
+bool isAvi(const QUrl& url) {
+    return QFileInfo(url.path()).suffix().toLower() == QLatin1String("avi");
+}
+
+QString localPath(const QUrl& url) {
+    return url.isLocalFile() ? FileManager::filePath(url) : url.path();
+}
+
+// The files of an entry: its own and its siblings'.
+QList<QUrl> filesOf(const orvoTableModel& entry) {
+    QList<QUrl> files{entry.url};
+    for (const std::optional<QUrl>& sibling : {entry.row.merge, entry.row.merge2})
+        if (sibling)
+            files.append(*sibling);
+    return files;
+}
+
+// The channel files an .avi entry plays: its own and, for a composition, the
+// siblings its row in recordingList names (as makeChannelComposition finds them).
+QList<QUrl> aviChannelFiles(const orvoTableModel& entry, bool composition) {
+    if (composition) {
+        for (const orvoTableModel& candidate : std::as_const(recordingList))
+            if (candidate.url == entry.url)
+                return filesOf(candidate);
+    }
+    return {entry.url};
+}
+
+// The asset of an .avi entry's kept rewraps; null when a channel file's rewrap is not kept.
+std::shared_ptr<Asset> keptAviAsset(const orvoTableModel& entry, bool composition) {
+    std::shared_ptr<Asset> asset = composition ? makeChannelComposition(entry.url) : nullptr;
+    // A recording of one file, or one whose front file has no picture: its own rewrap.
+    return asset ? asset : RewrapCache::kept(localPath(entry.url));
 }
 
 // The asset last made for an entry that is no AVI recording. The next screen playing the same
@@ -94,9 +123,9 @@ KeptAsset& keptAsset() {
 }
 
 QList<FileStamp> stampsOf(const orvoTableModel& entry) {
-    QList<FileStamp> stamps{stampOf(entry.url)};
+    QList<FileStamp> stamps{FileStamp::of(entry.url)};
     for (const std::optional<QUrl>& sibling : {entry.row.merge, entry.row.merge2})
-        stamps.append(sibling ? stampOf(*sibling) : FileStamp{});
+        stamps.append(sibling ? FileStamp::of(*sibling) : FileStamp{});
     return stamps;
 }
 
@@ -130,26 +159,8 @@ FFmpeg& RecordingPlayback::reader() {
     return *m_reader;
 }
 
-std::shared_ptr<Asset> RecordingPlayback::assetForAviFile(const QUrl& url) {
-    print(QStringLiteral("itemPath - ") + url.path());
-    const bool hevc = reader().isH265(url.isLocalFile() ? FileManager::filePath(url) : url.path());
-    return aviToMov(url, hevc);
-}
-
-void RecordingPlayback::releaseFilesForRewrap() {
-    unload();
-    QElapsedTimer clock;
-    clock.start();
-    for (Player* player : std::as_const(players))
-        player->waitUntilStopped(std::max<int>(0, kRewrapReleaseTimeoutMs - int(clock.elapsed())));
-}
-
 std::shared_ptr<Asset> RecordingPlayback::assetForEntry(const orvoTableModel& entry, bool composition) {
-    const bool avi = QFileInfo(entry.url.path()).suffix().toLower() == QLatin1String("avi");
-    // An AVI recording (and each of its channel files) is rewrapped into the rewrap
-    // files, which the players may still be reading: they let go of them first.
-    if (avi)
-        releaseFilesForRewrap();
+    const bool avi = isAvi(entry.url);
     KeptAsset& kept = keptAsset();
     const QList<FileStamp> stamps = avi ? QList<FileStamp>{} : stampsOf(entry);
     if (!avi && kept.asset && kept.url == entry.url && kept.composition == composition &&
@@ -157,13 +168,13 @@ std::shared_ptr<Asset> RecordingPlayback::assetForEntry(const orvoTableModel& en
         currentAsset = kept.asset;
         return kept.asset;
     }
-    std::shared_ptr<Asset> asset = composition ? makeChannelComposition(entry.url) : nullptr;
-    if (!asset) {
-        if (avi)
-            asset = assetForAviFile(entry.url);
-        else
-            asset = Asset::assetWithUrl(entry.url);
-    }
+    std::shared_ptr<Asset> asset;
+    if (avi)
+        asset = keptAviAsset(entry, composition);
+    else if (composition)
+        asset = makeChannelComposition(entry.url);
+    if (!asset && !avi)
+        asset = Asset::assetWithUrl(entry.url);
     // A file that cannot be read (empty, damaged, gone) has no picture to play.
     if (asset && asset->tracksWithMediaType(MediaType::Video).isEmpty())
         asset = nullptr;
@@ -174,18 +185,150 @@ std::shared_ptr<Asset> RecordingPlayback::assetForEntry(const orvoTableModel& en
     return asset;
 }
 
+void RecordingPlayback::prepareAsset(const orvoTableModel& entry, bool composition, bool alertWhenUnplayable,
+                                     AssetReady ready) {
+    // Leaving a recording removes the rewraps of the one before.
+    QStringList paths;
+    if (isAvi(entry.url))
+        for (const QUrl& file : filesOf(entry))
+            paths.append(localPath(file));
+    RewrapCache::keepOnly(paths);
+    if (paths.isEmpty()) {
+        endRewrap();
+        deliverAsset(assetForEntry(entry, composition), entry.url, alertWhenUnplayable, ready);
+        return;
+    }
+    // A kept rewrap serves while its file is as it was (only then is the card asked about it).
+    const QList<QUrl> channels = aviChannelFiles(entry, composition);
+    QList<QUrl> missing;
+    for (const QUrl& file : channels)
+        if (!RewrapCache::kept(localPath(file)) || !RewrapCache::kept(FileStamp::of(file)))
+            missing.append(file);
+    if (missing.isEmpty()) {
+        endRewrap();
+        deliverAsset(assetForEntry(entry, composition), entry.url, alertWhenUnplayable, ready);
+        return;
+    }
+    m_preparation = Preparation{entry, composition, alertWhenUnplayable, std::move(ready)};
+    m_rewrapWanted = true;
+    if (m_rewrap && m_rewrap->files() == missing)
+        return; // asked again while it runs: it goes on for the new request
+    endRewrap();
+    // The players show nothing while the recording is prepared (and an old one cannot end into another).
+    unload();
+    m_rewrapWanted = true;
+    print(QStringLiteral("itemPath - ") + entry.url.path());
+    // A recording in one file has its video tested for HEVC; channel files of their own are not.
+    // The recording's metadata is read there too, rather than on the main thread as it starts.
+    const QString metadata = packetModelForURL(entry.url) ? QString() : localPath(entry.url);
+    m_rewrap = new AviRewrapJob(missing, channels.size() == 1, metadata, this);
+    m_rewrap->start([this](const QList<RewrapResult>& results, const std::optional<orvoPacketModel>& model) {
+        if (model)
+            cacheUserData(*model);
+        rewrapDone(results);
+    });
+    auto* shown = new QTimer(m_rewrap);
+    shown->setSingleShot(true);
+    connect(shown, &QTimer::timeout, this, [this] {
+        m_busyCursor = std::make_unique<BusyCursor>(Qt::BusyCursor);
+        showRewrapProgress();
+        m_progressTimer = new QTimer(m_rewrap);
+        connect(m_progressTimer, &QTimer::timeout, this, &RecordingPlayback::showRewrapProgress);
+        m_progressTimer->start(kRewrapProgressMs);
+    });
+    shown->start(kRewrapShownAfterMs);
+}
+
+void RecordingPlayback::rewrapDone(const QList<RewrapResult>& results) {
+    const Preparation request = std::exchange(m_preparation, Preparation{});
+    endRewrap();
+    // A sibling channel file that is not there is left out of the composition, as one without video.
+    const QString own = localPath(request.entry.url);
+    const RewrapResult* failed = nullptr;
+    for (const RewrapResult& result : results) {
+        if (result.outcome == RewrapResult::Outcome::Rewrapped)
+            RewrapCache::keep(result.source, result.asset, result.file);
+        else if (!failed && (result.outcome != RewrapResult::Outcome::NotAFile || result.source.path == own))
+            failed = &result;
+    }
+    if (!failed) {
+        deliverAsset(assetForEntry(request.entry, request.composition), request.entry.url,
+                     request.alertWhenUnplayable, request.ready);
+        return;
+    }
+    // One alert for the recording, whichever channel failed; a file that is no file (gone with
+    // its card) is an unplayable entry as any other.
+    currentAsset = nullptr;
+    if (failed->outcome == RewrapResult::Outcome::NotAFile) {
+        deliverAsset(nullptr, request.entry.url, request.alertWhenUnplayable, request.ready);
+        return;
+    }
+    if (failed->outcome == RewrapResult::Outcome::NoTool)
+        alert(QStringLiteral("Video Playback Error"), QStringLiteral("ffmpeg path : nil"));
+    else
+        alert(QStringLiteral("Can't Play File"), failed->reason + QLatin1Char('\n') + failed->source.path);
+    if (request.ready)
+        request.ready(nullptr);
+}
+
+void RecordingPlayback::deliverAsset(std::shared_ptr<Asset> asset, const QUrl& url, bool alertWhenUnplayable,
+                                     const AssetReady& ready) {
+    currentAsset = asset;
+    if (!asset && alertWhenUnplayable)
+        alertCannotPlay(url);
+    if (ready)
+        ready(asset);
+}
+
+void RecordingPlayback::abandonPreparation() {
+    if (!m_rewrap)
+        return;
+    m_rewrapWanted = false;
+    m_preparation = Preparation{};
+    // Killed once the event loop turns, unless the same recording is asked for meanwhile.
+    mainQueueAsync(this, [this, job = m_rewrap] {
+        if (m_rewrap == job && !m_rewrapWanted)
+            endRewrap();
+    });
+}
+
+bool RecordingPlayback::isPreparing() const {
+    return m_rewrap && m_rewrapWanted;
+}
+
+void RecordingPlayback::endRewrap() {
+    if (!m_rewrap)
+        return;
+    const bool shown = m_busyCursor != nullptr;
+    m_busyCursor.reset();
+    delete m_rewrap; // abandons it when it still runs
+    m_rewrapWanted = false;
+    if (shown && m_hooks.preparing)
+        m_hooks.preparing(QString());
+}
+
+void RecordingPlayback::showRewrapProgress() {
+    if (!m_rewrap || !m_hooks.preparing)
+        return;
+    const int percent = std::clamp(int(m_rewrap->progress() * 100.0), 0, 99);
+    m_hooks.preparing(localized("Preparing the recording\u2026 %1%").arg(percent));
+}
+
 void RecordingPlayback::getUserData(const QString& path) {
     ::getUserData(path, reader());
 }
 
-void RecordingPlayback::alertCannotPlay(const QUrl& url) {
-    const QString message = QStringLiteral("FilePath : ") + url.toString();
+void RecordingPlayback::alert(const QString& title, const QString& message) {
     if (m_hooks.alert)
-        m_hooks.alert(QStringLiteral("Can't Play File"), message);
+        m_hooks.alert(title, message);
     else if (const auto& environment = channelCompositionEnvironment(); environment.alert)
-        environment.alert(QStringLiteral("Can't Play File"), message);
+        environment.alert(title, message);
     else
-        showAlert(QStringLiteral("Can't Play File"), message);
+        showAlert(title, message);
+}
+
+void RecordingPlayback::alertCannotPlay(const QUrl& url) {
+    alert(QStringLiteral("Can't Play File"), QStringLiteral("FilePath : ") + url.toString());
 }
 
 ChannelSync& RecordingPlayback::channelSync() {
@@ -267,6 +410,7 @@ void RecordingPlayback::loadAllChannels(const std::shared_ptr<Asset>& asset, int
 }
 
 void RecordingPlayback::unload() {
+    abandonPreparation();
     channelSync().reset();
     if (m_endObserver)
         NotificationCenter::defaultCenter().removeObserver(m_endObserver);

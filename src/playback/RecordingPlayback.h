@@ -3,6 +3,7 @@
 #include "metadata/orvoTableModel.h"
 #include "platform/media/MediaTime.h"
 #include "platform/system/NotificationCenter.h"
+#include "playback/ChannelComposition.h"
 
 #include <QList>
 #include <QObject>
@@ -13,9 +14,12 @@
 #include <memory>
 
 class Asset;
+class AviRewrapJob;
+class BusyCursor;
 class ChannelSync;
 class FFmpeg;
 class Player;
+class QTimer;
 
 // The media side of playing one recording, shared by the window player (four
 // channel players) and the full-screen player (one): the players, their items
@@ -32,6 +36,9 @@ public:
         std::function<void()> didPlayToEnd;
         // The alert of an entry without a playable asset (default: showAlert).
         std::function<void(const QString& title, const QString& message)> alert;
+        // How far the rewrap of the recording being prepared has got, once it has taken a
+        // second ("Preparing the recording… 40%"); empty when it has ended.
+        std::function<void(const QString& text)> preparing;
     };
 
     explicit RecordingPlayback(QObject* parent = nullptr);
@@ -54,11 +61,26 @@ public:
     // --- Assets and metadata ---
     // The asset of an entry: its channel composition (unless `composition` is
     // false), the rewrap of an .avi file, or the file itself; null when none
-    // could be made. Sets currentAsset. For an .avi entry every player is
-    // unloaded first (the rewrap replaces the files they play).
+    // could be made. Sets currentAsset. An .avi recording gives the asset of its
+    // kept rewraps only (null before prepareAsset has made them).
     std::shared_ptr<Asset> assetForEntry(const orvoTableModel& entry, bool composition = true);
-    // The playable asset of an .avi recording (rewrapped into "temp.mov").
-    std::shared_ptr<Asset> assetForAviFile(const QUrl& url);
+    using AssetReady = std::function<void(const std::shared_ptr<Asset>& asset)>;
+    // The asset of an entry (as assetForEntry) handed to `ready`: at once, or,
+    // for an .avi recording whose rewraps are not kept, once they have been
+    // made beside the window (the players are emptied meanwhile; a busy cursor
+    // and the progress show after a second). Leaving a recording removes its
+    // rewraps. Sets currentAsset. Without an asset `ready` gets null after the
+    // one alert that says why (the "Can't Play File" of an unplayable entry
+    // only with `alertWhenUnplayable`). A rewrap under way is given up by a
+    // request for another recording, by unload and abandonPreparation, and with
+    // this object: `ready` is then never called.
+    void prepareAsset(const orvoTableModel& entry, bool composition, bool alertWhenUnplayable,
+                      AssetReady ready);
+    // Gives up the rewrap under way, unless the same recording is asked for again
+    // before the event loop turns (a double click on the row being prepared).
+    void abandonPreparation();
+    // Whether a rewrap is under way for a request still waiting for it.
+    bool isPreparing() const;
     // The metadata reader (stream counts, HEVC test, first fixes).
     FFmpeg& reader();
     // Parses the file's metadata once into the metadata cache.
@@ -81,7 +103,8 @@ public:
     // `startRate` from the same frame (0: they stay paused there).
     void loadAllChannels(const std::shared_ptr<Asset>& asset, int soundChannel, float level,
                          bool continuously, double startRate);
-    // Pauses and empties every player; orvoPlayer goes.
+    // Pauses and empties every player; orvoPlayer goes, and a recording being
+    // prepared is given up (see abandonPreparation).
     void unload();
 
     // --- Transport ---
@@ -107,11 +130,31 @@ public:
 
 private:
     void observeEndOfItem();
-    // Unloads every player and waits (a little) until each has closed its file.
-    void releaseFilesForRewrap();
-    static constexpr int kRewrapReleaseTimeoutMs = 3000;
+    // Hands the asset of a prepared entry over (see prepareAsset).
+    void deliverAsset(std::shared_ptr<Asset> asset, const QUrl& url, bool alertWhenUnplayable,
+                      const AssetReady& ready);
+    // The rewrap job has ended: its outcome to the request.
+    void rewrapDone(const QList<RewrapResult>& results);
+    // Ends the rewrap job (killed when still running), its busy cursor and its progress.
+    void endRewrap();
+    void showRewrapProgress();
+    // An alert through the hooks (default: showAlert).
+    void alert(const QString& title, const QString& message);
+
+    // The request a rewrap job works for.
+    struct Preparation {
+        orvoTableModel entry;
+        bool composition = true;
+        bool alertWhenUnplayable = true;
+        AssetReady ready;
+    };
 
     Hooks m_hooks;
+    QPointer<AviRewrapJob> m_rewrap;
+    Preparation m_preparation;
+    bool m_rewrapWanted = false;
+    std::unique_ptr<BusyCursor> m_busyCursor;
+    QPointer<QTimer> m_progressTimer;
     std::unique_ptr<FFmpeg> m_reader;
     QPointer<ChannelSync> m_channelSync;
     NotificationCenter::ObserverToken m_endObserver = 0;

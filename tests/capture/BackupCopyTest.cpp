@@ -311,6 +311,19 @@ TEST(BackupCopy, FailuresAreReportedOnceAndTheOtherOutputsStillRun) {
              };
          },
          entry(r.boxes), false, QStringList{"20241108-084000_R_E-0CH-backup.mov"}, QStringList{}, copyFailed},
+        {"a card whose read fails half-way",
+         [](BackupEnvironmentGuard& g) {
+             // The tool tells of the failed read and ends with status 0, its copy cut short.
+             const QString tool = g.folder.path() + QStringLiteral("/failing-ffmpeg");
+             QFile script(tool);
+             ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+             script.write("#!/bin/sh\nffmpeg \"$@\" 2>/dev/null\necho 'card.mp4: Input/output error' >&2\n");
+             script.close();
+             script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+             clipBackupEnvironment().ffmpegPath = [tool] { return tool; };
+         },
+         entry(r.boxes), false, QStringList{"20241108-084000_R_E-0CH-backup.mov"}, QStringList{},
+         "The recording could not be read."},
         {"a folder in the way of an output is kept",
          [](BackupEnvironmentGuard& g) {
              QDir().mkpath(g.desktop + QStringLiteral("/20241108-085000_N-1CH-backup.mov/inner"));

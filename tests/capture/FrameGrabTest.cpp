@@ -81,10 +81,13 @@ protected:
             return Asset::assetWithUrl(QUrl::fromLocalFile(path));
         }
         playbacktest::MediaEnvironmentGuard guard(s_dir->filePath(QStringLiteral("Movies")));
-        const std::shared_ptr<Asset> movie = aviToMov(QUrl::fromLocalFile(path), false);
-        EXPECT_TRUE(movie) << guard.alerts.join(QLatin1Char('\n')).toStdString();
+        const RewrapResult rewrap = aviToMov(QUrl::fromLocalFile(path), false);
+        const std::shared_ptr<Asset>& movie = rewrap.asset;
+        EXPECT_TRUE(movie) << rewrap.reason.toStdString();
         if (!movie)
             return nullptr;
+        // The copy stays while the tests play it.
+        s_rewraps.push_back(rewrap.file);
         played = movie->url().toLocalFile();
         const auto video = movie->tracksWithMediaType(MediaType::Video);
         EXPECT_GT(video.size(), sample.stream);
@@ -96,6 +99,7 @@ protected:
     }
 
     static std::unique_ptr<QTemporaryDir> s_dir;
+    static inline std::vector<std::shared_ptr<RewrapCache::File>> s_rewraps;
 };
 
 std::unique_ptr<QTemporaryDir> FrameGrab::s_dir;

@@ -8,6 +8,7 @@
 
 #include "metadata/RecordingList.h"
 #include "platform/media/Player.h"
+#include "playback/AviRewrapJob.h"
 #include "playback/ChannelComposition.h"
 #include "shared/PlayerState.h"
 
@@ -84,21 +85,28 @@ inline bool waitFor(const std::function<bool()>& condition, int timeoutMs = 2000
     return looptest::runUntil(condition, timeoutMs, 10, 2);
 }
 
-// Replaces the alert and the Movies folder of the media routines for one test.
+// Replaces the alert and the rewrap folder of the media routines for one test, which starts
+// and ends without kept rewraps.
 class MediaEnvironmentGuard {
 public:
-    explicit MediaEnvironmentGuard(const QString& movies) {
+    explicit MediaEnvironmentGuard(const QString& folder) {
         auto& environment = channelCompositionEnvironment();
         saved = environment;
-        environment.moviesFolder = [movies] {
-            QDir().mkpath(movies);
-            return movies;
+        RewrapCache::removeAll();
+        environment.rewrapFolder = [folder] {
+            QDir().mkpath(folder);
+            return folder;
         };
         environment.alert = [this](const QString& title, const QString& message) {
             alerts.append(title + QStringLiteral(" | ") + message);
         };
     }
-    ~MediaEnvironmentGuard() { channelCompositionEnvironment() = saved; }
+    ~MediaEnvironmentGuard() {
+        // A rewrap given up may still be on its way out on its own thread.
+        AviRewrapJob::waitForAbandoned(30000);
+        RewrapCache::removeAll();
+        channelCompositionEnvironment() = saved;
+    }
     QStringList alerts;
 
 private:

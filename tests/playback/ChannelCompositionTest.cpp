@@ -4,7 +4,9 @@
 #include "common/PlaylistRecording.h"
 
 #include "platform/system/Bundle.h"
+#include "playback/RecordingPlayback.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 
@@ -117,85 +119,70 @@ enum class Leaves { Nothing, Empty, Garbage, Recording };
 struct FakeRun {
     int exitCode;
     Leaves leaves;
-    bool crashed = false; // killed (the time limit) or crashed
+    bool crashed = false;   // killed (the time limit) or crashed
+    bool readError = false; // it tells of a failed read of its input (and ends as it ends)
 };
+
+// The files in `folder`, hidden ones included.
+QStringList folderFiles(const QString& folder) {
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden);
+}
 
 } // namespace
 
-TEST_F(ChannelCompositionTest, RewrapRetriesAndReplacesTempMov) {
+TEST_F(ChannelCompositionTest, RewrapRetriesAndLeavesNothingHalfWritten) {
     const Files& f = files();
-    QTemporaryDir movies;
-    MediaEnvironmentGuard guard(movies.path());
-    const QString output = movies.path() + QStringLiteral("/temp.mov");
-    const QString partial = movies.path() + QStringLiteral("/.temp.part.mov");
-    const QString failed = QStringLiteral("Video Playback Error | ffmpeg path : Optional(\"/x/ffmpeg\")");
+    QTemporaryDir cache;
+    MediaEnvironmentGuard guard(cache.path());
+    using Outcome = RewrapResult::Outcome;
     struct Case {
         const char* what;
         std::optional<QString> tool;
         QList<FakeRun> runs;
-        bool asset;
-        QString alert;
+        Outcome outcome;
     };
+    const QString tool = QStringLiteral("/x/ffmpeg");
     const Case cases[] = {
-        {"first run writes", QStringLiteral("/x/ffmpeg"), {{0, Leaves::Recording}}, true, {}},
-        {"retry writes",
-         QStringLiteral("/x/ffmpeg"),
-         {{1, Leaves::Nothing}, {0, Leaves::Recording}},
-         true,
-         {}},
+        {"first run writes", tool, {{0, Leaves::Recording}}, Outcome::Rewrapped},
+        {"retry writes", tool, {{1, Leaves::Nothing}, {0, Leaves::Recording}}, Outcome::Rewrapped},
         // A recording without sound: the first run maps a stream that is not there, fails and
         // leaves an empty file.
         {"first run fails leaving an empty file",
-         QStringLiteral("/x/ffmpeg"),
+         tool,
          {{1, Leaves::Empty}, {0, Leaves::Recording}},
-         true,
-         {}},
+         Outcome::Rewrapped},
         {"first run succeeds but writes nothing",
-         QStringLiteral("/x/ffmpeg"),
+         tool,
          {{0, Leaves::Empty}, {0, Leaves::Recording}},
-         true,
-         {}},
+         Outcome::Rewrapped},
         {"first run fails after writing a part",
-         QStringLiteral("/x/ffmpeg"),
+         tool,
          {{1, Leaves::Recording}, {0, Leaves::Recording}},
-         true,
-         {}},
+         Outcome::Rewrapped},
         {"first run writes no movie",
-         QStringLiteral("/x/ffmpeg"),
+         tool,
          {{0, Leaves::Garbage}, {0, Leaves::Recording}},
-         true,
-         {}},
+         Outcome::Rewrapped},
         {"both runs killed at the time limit",
-         QStringLiteral("/x/ffmpeg"),
+         tool,
          {{-1, Leaves::Recording, true}, {-1, Leaves::Recording, true}},
-         false,
-         failed},
+         Outcome::Unreadable},
         {"retry fails with an empty file",
-         QStringLiteral("/x/ffmpeg"),
+         tool,
          {{1, Leaves::Empty}, {1, Leaves::Empty}},
-         false,
-         failed},
-        {"neither writes",
-         QStringLiteral("/x/ffmpeg"),
-         {{1, Leaves::Nothing}, {1, Leaves::Nothing}},
-         false,
-         failed},
-        {"no tool", std::nullopt, {}, false, QStringLiteral("Video Playback Error | ffmpeg path : nil")},
+         Outcome::Unreadable},
+        {"neither writes", tool, {{1, Leaves::Nothing}, {1, Leaves::Nothing}}, Outcome::Unreadable},
+        // The card failed half-way: the tool ends well with a copy cut short, and is not run again.
+        {"a failed read of the card", tool, {{0, Leaves::Recording, false, true}}, Outcome::Unreadable},
+        {"no tool", std::nullopt, {}, Outcome::NoTool},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        guard.alerts.clear();
-        // An old file from an earlier rewrap is replaced.
-        {
-            QFile old(output);
-            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-            old.write("old");
-        }
         QList<QStringList> runs;
         auto& environment = channelCompositionEnvironment();
         environment.ffmpegPath = [&] { return c.tool; };
-        environment.run = [&](const QString& program, const QStringList& arguments) {
-            EXPECT_FALSE(QFile::exists(output)) << "the old temp.mov is still there";
+        environment.run = [&](const QString& program, const QStringList& arguments,
+                              const std::function<bool()>&) {
             EXPECT_EQ(program, *c.tool);
             const qsizetype run = runs.size();
             runs.append(arguments);
@@ -209,26 +196,29 @@ TEST_F(ChannelCompositionTest, RewrapRetriesAndReplacesTempMov) {
             } else if (fake.leaves != Leaves::Nothing && target.open(QIODevice::WriteOnly)) {
                 target.write(fake.leaves == Leaves::Garbage ? QByteArray("no movie") : QByteArray());
             }
-            return Process::Result{true, fake.exitCode, fake.crashed};
+            const QByteArray said = fake.readError ? f.twoStreamAvi.toUtf8() + ": Input/output error\n" : "";
+            return Process::Result{true, fake.exitCode, fake.crashed, false, said};
         };
-        const auto asset = aviToMov(QUrl::fromLocalFile(f.twoStreamAvi), true);
+        const RewrapResult result = aviToMov(QUrl::fromLocalFile(f.twoStreamAvi), true);
         EXPECT_EQ(runs.size(), c.runs.size());
-        EXPECT_EQ(asset != nullptr, c.asset);
-        if (asset) {
-            EXPECT_EQ(asset->url().toLocalFile(), output);
-            EXPECT_EQ(videoTrackCount(asset), 1);
+        EXPECT_EQ(result.outcome, c.outcome);
+        // Only a finished rewrap stands in the folder; nothing half-written is left behind.
+        if (result.asset) {
+            EXPECT_EQ(result.asset->url().toLocalFile(), result.file->path());
+            EXPECT_EQ(videoTrackCount(result.asset), 1);
+            EXPECT_EQ(folderFiles(cache.path()), QStringList{QFileInfo(result.file->path()).fileName()});
+        } else {
+            EXPECT_TRUE(folderFiles(cache.path()).isEmpty())
+                << folderFiles(cache.path()).join(' ').toStdString();
         }
-        // Only a finished rewrap stands as temp.mov; nothing half-written is left behind.
-        EXPECT_EQ(QFile::exists(output), c.asset);
-        EXPECT_FALSE(QFile::exists(partial));
-        EXPECT_EQ(guard.alerts, c.alert.isEmpty() ? QStringList{} : QStringList{c.alert});
         if (!runs.isEmpty()) {
             EXPECT_TRUE(runs[0].contains("hvc1"));
-            EXPECT_EQ(runs[0].last(), partial);
+            EXPECT_EQ(QFileInfo(runs[0].last()).absolutePath(), cache.path());
         }
         if (runs.size() == 2) {
             EXPECT_FALSE(runs[1].contains("hvc1"));
-            EXPECT_EQ(runs[1].mid(runs[1].size() - 5), (QStringList{"-map", "0:0", "-map", "0:1", partial}));
+            EXPECT_EQ(runs[1].mid(runs[1].size() - 8),
+                      (QStringList{"-map", "0:0", "-map", "0:1", "-y", "-f", "mov", runs[1].last()}));
         }
     }
 }
@@ -242,9 +232,10 @@ TEST_F(ChannelCompositionTest, RewrapPlaysEveryAviAndRefusesWhatIsNoFile) {
     ASSERT_TRUE(recordings.isValid());
     MediaEnvironmentGuard guard(movies.path());
     QList<QStringList> runs;
-    channelCompositionEnvironment().run = [&](const QString& program, const QStringList& arguments) {
+    channelCompositionEnvironment().run = [&](const QString& program, const QStringList& arguments,
+                                              const std::function<bool()>& keepRunning) {
         runs.append(arguments);
-        return Process::runAndWait(program, arguments, 60000);
+        return Process::runAndWait(program, arguments, 60000, true, keepRunning);
     };
     const auto avi = [&](const QString& name, int streams, bool audio) {
         samplegen::RecordingOptions o;
@@ -305,17 +296,18 @@ TEST_F(ChannelCompositionTest, RewrapPlaysEveryAviAndRefusesWhatIsNoFile) {
         runs.clear();
         guard.alerts.clear();
         playlisttest::FifoWatchdog watchdog(recordings.path() + QStringLiteral("/seg.ts"));
-        const auto asset = aviToMov(QUrl::fromLocalFile(c.path), false);
+        const RewrapResult result = aviToMov(QUrl::fromLocalFile(c.path), false);
+        const auto& asset = result.asset;
         EXPECT_EQ(runs.size(), c.runs);
         EXPECT_FALSE(watchdog.released()) << "the tool waited at the pipe a playlist names";
         if (c.video < 0) {
-            // What is no file is not run, with no alert of its own (the player says it cannot play
-            // the file); a file the tool could not read is said to have failed.
+            // What is no file is not run; a file the tool could not read is said to be unreadable.
             EXPECT_EQ(asset, nullptr);
-            EXPECT_EQ(guard.alerts.size(), c.runs);
+            EXPECT_EQ(result.outcome,
+                      c.runs ? RewrapResult::Outcome::Unreadable : RewrapResult::Outcome::NotAFile);
             continue;
         }
-        ASSERT_NE(asset, nullptr) << guard.alerts.join('\n').toStdString();
+        ASSERT_NE(asset, nullptr) << result.reason.toStdString();
         EXPECT_EQ(videoTrackCount(asset), c.video);
         EXPECT_EQ(asset->tracksWithMediaType(MediaType::Audio).size(), c.audio);
         EXPECT_NEAR(asset->duration().seconds(), 2.0, 0.3);
@@ -331,21 +323,26 @@ TEST_F(ChannelCompositionTest, RewrapsATwoStreamAviWithTheRealTool) {
     if (!Bundle::ffmpegPath())
         GTEST_SKIP() << "no ffmpeg";
     const Files& f = files();
-    QTemporaryDir movies;
-    MediaEnvironmentGuard guard(movies.path());
-    const auto asset = aviToMov(QUrl::fromLocalFile(f.twoStreamAvi), false);
-    ASSERT_NE(asset, nullptr) << guard.alerts.join('\n').toStdString();
-    EXPECT_TRUE(QFile::exists(movies.path() + QStringLiteral("/temp.mov")));
-    EXPECT_EQ(videoTrackCount(asset), 2);
-    EXPECT_TRUE(guard.alerts.isEmpty());
+    QTemporaryDir cache;
+    MediaEnvironmentGuard guard(cache.path());
+    const RewrapResult result = aviToMov(QUrl::fromLocalFile(f.twoStreamAvi), false);
+    ASSERT_NE(result.asset, nullptr) << result.reason.toStdString();
+    EXPECT_EQ(QFileInfo(result.file->path()).absolutePath(), cache.path());
+    EXPECT_EQ(videoTrackCount(result.asset), 2);
 }
 
-TEST_F(ChannelCompositionTest, AviChannelFilesEachKeepTheirOwnRewrap) {
+TEST_F(ChannelCompositionTest, AviChannelFilesKeepTheirRewrapsWhileTheRecordingIsPlayed) {
     if (!Bundle::ffmpegPath())
         GTEST_SKIP() << "no ffmpeg";
     const Files& f = files();
-    QTemporaryDir movies;
-    MediaEnvironmentGuard guard(movies.path());
+    QTemporaryDir cache;
+    MediaEnvironmentGuard guard(cache.path());
+    int runs = 0;
+    channelCompositionEnvironment().run = [&runs](const QString& program, const QStringList& arguments,
+                                                  const std::function<bool()>& keepRunning) {
+        ++runs;
+        return Process::runAndWait(program, arguments, 60000, true, keepRunning);
+    };
     // Three full-form AVI channel files of one recording.
     QStringList paths;
     for (const auto& [letter, look] :
@@ -360,13 +357,90 @@ TEST_F(ChannelCompositionTest, AviChannelFilesEachKeepTheirOwnRewrap) {
         paths.append(f.dir + QStringLiteral("/20241108-100000_%1_N.avi").arg(QLatin1String(letter)));
         samplegen::writeRecording(paths.last().toStdString(), o);
     }
-    recordingList = {entry(paths[0], paths[1], paths[2])};
-    const auto composition = makeChannelComposition(QUrl::fromLocalFile(paths[0]));
-    ASSERT_NE(composition, nullptr);
+    recordingList = {entry(paths[0], paths[1], paths[2]), entry(f.single)};
+    RecordingPlayback window, fullScreen;
+    const auto prepare = [](RecordingPlayback& playback, const orvoTableModel& recording) {
+        std::optional<std::shared_ptr<Asset>> prepared;
+        playback.prepareAsset(recording, true, true,
+                              [&](const std::shared_ptr<Asset>& asset) { prepared = asset; });
+        EXPECT_TRUE(waitFor([&] { return prepared.has_value(); }, 60000));
+        return prepared.value_or(nullptr);
+    };
+    const auto composition = prepare(window, recordingList[0]);
+    ASSERT_NE(composition, nullptr) << guard.alerts.join('\n').toStdString();
     const auto video = composition->tracksWithMediaType(MediaType::Video);
     ASSERT_EQ(video.size(), 3);
-    // Three different files: a later rewrap must not replace an earlier channel's picture.
-    EXPECT_EQ(QFileInfo(video[0]->sourcePath()).fileName(), QStringLiteral("temp.mov"));
+    // Three copies in the cache folder, one per channel.
+    EXPECT_EQ(QFileInfo(video[0]->sourcePath()).absolutePath(), cache.path());
     EXPECT_NE(video[0]->sourcePath(), video[1]->sourcePath());
     EXPECT_NE(video[1]->sourcePath(), video[2]->sourcePath());
+    EXPECT_EQ(runs, 3);
+
+    // The other player, and a return to the recording, take the copies as they are.
+    EXPECT_EQ(videoTrackCount(prepare(fullScreen, recordingList[0])), 3);
+    EXPECT_EQ(videoTrackCount(prepare(window, recordingList[0])), 3);
+    EXPECT_EQ(runs, 3);
+    // A channel file that changed is rewrapped again, alone.
+    QFile rear(paths[1]);
+    ASSERT_TRUE(rear.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(
+        rear.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime));
+    rear.close();
+    EXPECT_EQ(videoTrackCount(prepare(fullScreen, recordingList[0])), 3);
+    EXPECT_EQ(runs, 4);
+    EXPECT_EQ(folderFiles(cache.path()).size(), 3);
+    // Another recording: the copies go.
+    EXPECT_NE(prepare(window, recordingList[1]), nullptr);
+    EXPECT_TRUE(folderFiles(cache.path()).isEmpty());
+    EXPECT_TRUE(guard.alerts.isEmpty());
+}
+
+namespace {
+
+// An environment variable set for one scope.
+struct ScopedVariable {
+    ScopedVariable(const char* variable, const QString& value) : name(variable), saved(qgetenv(variable)) {
+        qputenv(variable, value.toUtf8());
+    }
+    ~ScopedVariable() { qputenv(name, saved); }
+    const char* name;
+    QByteArray saved;
+};
+
+} // namespace
+
+TEST(RewrapCacheFolder, RewrapsGoToTheCacheFolderAndTheUsersFilesStay) {
+    if (!Bundle::ffmpegPath())
+        GTEST_SKIP() << "no ffmpeg";
+    QTemporaryDir home;
+    const ScopedVariable homeVariable("HOME", home.path());
+    const ScopedVariable cacheVariable("XDG_CACHE_HOME", home.filePath(QStringLiteral("cache")));
+    const auto write = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write("mine") == 4;
+    };
+    // The user's own files where rewraps once went.
+    QDir().mkpath(home.filePath(QStringLiteral("Videos")));
+    const QStringList own{"Videos/temp.mov", "Videos/temp_2.mov", "Videos/temp_3.mov"};
+    for (const QString& name : own)
+        ASSERT_TRUE(write(home.filePath(name)));
+    // What an earlier run of the player left in its cache folder, beside files it did not make.
+    const QString cache = home.filePath(QStringLiteral("cache/kavrin-player"));
+    QDir().mkpath(cache);
+    for (const char* name : {"rewrap-1-1.mov", ".rewrap-1-2.mov.partial-abcdefgh", "notes.txt", "rewrap.mov"})
+        ASSERT_TRUE(write(cache + QLatin1Char('/') + QLatin1String(name)));
+    RewrapCache::removeLeftovers();
+    EXPECT_EQ(folderFiles(cache), (QStringList{"notes.txt", "rewrap.mov"}));
+
+    const RewrapResult result = aviToMov(QUrl::fromLocalFile(files().twoStreamAvi), false);
+    ASSERT_NE(result.asset, nullptr) << result.reason.toStdString();
+    EXPECT_EQ(QFileInfo(result.file->path()).absolutePath(), cache);
+    // The copy of a running player is no leftover.
+    RewrapCache::removeLeftovers();
+    EXPECT_TRUE(QFile::exists(result.file->path()));
+    for (const QString& name : own) {
+        QFile file(home.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), "mine") << name.toStdString();
+    }
 }

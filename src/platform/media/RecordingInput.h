@@ -11,6 +11,7 @@
 // Header-only, so that the metadata library opens recordings the same way
 // without linking the GUI platform library.
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -72,5 +73,31 @@ inline QStringList recordingToolInputOptions(const char* protocols = kRecordingP
     return {QStringLiteral("-format_whitelist"), QString::fromLatin1(kRecordingFormats),
             QStringLiteral("-protocol_whitelist"), QString::fromLatin1(protocols)};
 }
+
+// Whether the `ffmpeg` tool's error output tells of a failed read of its input
+// ("<input>: Input/output error", a card failing or pulled). The tool ends with
+// status 0 after it all the same, leaving a copy cut short where the read
+// failed. Lines of the writer (naming `output`, or the muxer's own words) are
+// no read of the input.
+inline bool toolInputReadFailed(const QByteArray& errorOutput, const QString& output) {
+    static constexpr const char* writerWords[] = {"av_interleaved_write_frame", "Error writing trailer",
+                                                  "Error closing file"};
+    const QByteArray outputBytes = output.toUtf8();
+    // The tool ends its progress lines with a carriage return, the others with a line feed.
+    for (QByteArray line : QByteArray(errorOutput).replace('\r', '\n').split('\n')) {
+        line = line.trimmed();
+        if (!line.endsWith("Input/output error") || (!outputBytes.isEmpty() && line.contains(outputBytes)))
+            continue;
+        bool writer = false;
+        for (const char* words : writerWords)
+            writer = writer || line.startsWith(words);
+        if (!writer)
+            return true;
+    }
+    return false;
+}
+
+// The Localizable key of what the user is told of a recording the tool could not read.
+inline constexpr char kUnreadableRecordingMessage[] = "The recording could not be read.";
 
 } // namespace platform

@@ -2,6 +2,7 @@
 
 #include "platform/system/ProcessArgumentAliases.h"
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QProcess>
 #include <QTimer>
@@ -16,6 +17,8 @@ namespace {
 
 // Enough for the tool's last lines, which say why it stopped.
 constexpr qsizetype kErrorOutputKept = 8 * 1024;
+// How often a run that may be given up asks whether to go on.
+constexpr int kPollMs = 40;
 
 // Starts `program` with no input and its output discarded (the error output
 // too unless it is kept); false when it could not be started.
@@ -68,6 +71,37 @@ Result runAndWait(const QString& program, const QStringList& arguments, int time
     }
     if (keepErrorOutput)
         result.errorOutput = process.readAllStandardError().right(kErrorOutputKept);
+    readEnd(process, result);
+    return result;
+}
+
+Result runAndWait(const QString& program, const QStringList& arguments, int timeoutMs, bool keepErrorOutput,
+                  const std::function<bool()>& keepRunning) {
+    Result result;
+    if (program.isEmpty())
+        return result;
+    const ProcessArgumentAliases aliases(arguments);
+    QProcess process;
+    if (!start(process, program, aliases.arguments(), keepErrorOutput))
+        return result;
+    result.started = true;
+    QElapsedTimer clock;
+    clock.start();
+    while (!process.waitForFinished(kPollMs)) {
+        if (keepErrorOutput) // only the end is kept, however much the program writes
+            result.errorOutput =
+                (result.errorOutput + process.readAllStandardError()).right(kErrorOutputKept);
+        const bool timedOut = timeoutMs >= 0 && clock.elapsed() >= timeoutMs;
+        if (process.state() == QProcess::NotRunning)
+            break;
+        if (timedOut || !keepRunning()) {
+            kill(process, result);
+            result.cancelled = !timedOut;
+            return result;
+        }
+    }
+    if (keepErrorOutput)
+        result.errorOutput = (result.errorOutput + process.readAllStandardError()).right(kErrorOutputKept);
     readEnd(process, result);
     return result;
 }

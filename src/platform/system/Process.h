@@ -26,6 +26,13 @@ struct Result {
 Result runAndWait(const QString& program, const QStringList& arguments, int timeoutMs = -1,
                   bool keepErrorOutput = false);
 
+// runAndWait for a thread of its own that another thread may give up:
+// `keepRunning` is asked every few tens of milliseconds while the program runs
+// (on the calling thread); once it answers false the program is killed and the
+// result says `cancelled`.
+Result runAndWait(const QString& program, const QStringList& arguments, int timeoutMs, bool keepErrorOutput,
+                  const std::function<bool()>& keepRunning);
+
 // Stops a run of runInEventLoop from an event handler that runs meanwhile
 // (a Cancel button). Main thread.
 class Cancellation {

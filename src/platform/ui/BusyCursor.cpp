@@ -7,10 +7,10 @@ namespace {
 int g_depth = 0;
 }
 
-BusyCursor::BusyCursor() {
+BusyCursor::BusyCursor(Qt::CursorShape shape) {
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         return;
-    QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    QGuiApplication::setOverrideCursor(QCursor(shape));
     m_set = true;
     ++g_depth;
 }

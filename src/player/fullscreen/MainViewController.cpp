@@ -78,6 +78,11 @@ void showVolume(VolumeSliderCell* slider, QLabel* text) {
 MainViewController::MainViewController(QWidget* parent)
     : ViewController(parent), m_playback(std::make_unique<RecordingPlayback>()) {
     m_playback->hooks().didPlayToEnd = [this] { playerDidFinishPlaying(); };
+    // A rewrap under way says how far it has got on the picture shown meanwhile.
+    m_playback->hooks().preparing = [this](const QString& text) {
+        if (defaultImgBtn)
+            defaultImgBtn->setText(text);
+    };
 }
 
 MainViewController::~MainViewController() {
@@ -205,12 +210,19 @@ void MainViewController::resumeFromWindowPlayer() {
     if (!displayedRecordingList || currentIndex < 0 || currentIndex >= displayedRecordingList->size())
         return;
     const orvoTableModel entry = displayedRecordingList->at(currentIndex);
+    setWindowTitle(QFileInfo(entry.url.path()).fileName());
+    // The window player's rewrap of an AVI recording is kept for this one.
+    m_playback->prepareAsset(entry, true, false, [this, entry](const std::shared_ptr<Asset>& asset) {
+        if (asset && displayedRecordingList && currentIndex >= 0 &&
+            currentIndex < displayedRecordingList->size() &&
+            displayedRecordingList->at(currentIndex).url == entry.url)
+            resumeWithAsset(entry, asset);
+    });
+}
+
+void MainViewController::resumeWithAsset(const orvoTableModel& entry, const std::shared_ptr<Asset>& asset) {
     if (defaultImgBtn)
         defaultImgBtn->hide();
-    setWindowTitle(QFileInfo(entry.url.path()).fileName());
-    const std::shared_ptr<Asset> asset = assetForEntry(currentIndex, true);
-    if (!asset)
-        return;
     currentRecording = entry;
     setMonoFilter(isMono);
     selectSpeedMenuItem(speedIndex);

@@ -27,6 +27,7 @@ class QTimer;
 class RecordingListBuilder;
 class RecordingPlayback;
 struct KeyEvent;
+struct orvoTableModel;
 
 namespace Ui {
 class MainViewController;
@@ -105,6 +106,7 @@ public:
     // --- Start, hand-over, keys, folder, other screens (MainViewController.cpp) ---
     // Resumes the window player's recording from the shared player state.
     void resumeFromWindowPlayer();
+    void resumeWithAsset(const orvoTableModel& entry, const std::shared_ptr<Asset>& asset);
     void installKeyMonitor();
     void removeKeyMonitor();
     bool handleHotKey(const KeyEvent& event);
@@ -152,8 +154,6 @@ protected:
     void prepareForSegue(const StoryboardSegue& segue, const QVariant& sender) override;
 
 private:
-    // The asset of an entry for this screen (no composition: `composition` false).
-    std::shared_ptr<Asset> assetForEntry(qint64 index, bool composition);
     // zoom 1.0x, speed 1.0x and mono off, as every new recording here starts.
     void resetPlaySettings();
     void setWindowTitle(const QString& title);

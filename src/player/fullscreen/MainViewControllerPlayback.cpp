@@ -49,12 +49,6 @@ double currentRate() {
 
 } // namespace
 
-std::shared_ptr<Asset> MainViewController::assetForEntry(qint64 index, bool composition) {
-    if (!displayedRecordingList || index < 0 || index >= displayedRecordingList->size())
-        return nullptr;
-    return m_playback->assetForEntry(displayedRecordingList->at(index), composition);
-}
-
 void MainViewController::resetPlaySettings() {
     zoomIndex = 0;
     setZoom(0);
@@ -72,13 +66,16 @@ void MainViewController::playFirstRecording() {
         return;
     const orvoTableModel entry = displayedRecordingList->at(currentIndex);
     setWindowTitle(QFileInfo(entry.url.path()).fileName());
-    const std::shared_ptr<Asset> asset = assetForEntry(currentIndex, true);
-    if (!asset)
-        return;
-    currentRecording = entry;
-    if (selectedRow.value_or(-1) == -1)
-        selectedRow = 0;
-    play(asset, currentIndex, false);
+    const qint64 index = currentIndex;
+    m_playback->prepareAsset(entry, true, false, [this, entry, index](const std::shared_ptr<Asset>& asset) {
+        if (!asset || !displayedRecordingList || index >= displayedRecordingList->size() ||
+            displayedRecordingList->at(index).url != entry.url)
+            return;
+        currentRecording = entry;
+        if (selectedRow.value_or(-1) == -1)
+            selectedRow = 0;
+        play(asset, index, false);
+    });
 }
 
 namespace {
@@ -97,19 +94,21 @@ static void playAdjacent(MainViewController& view, Step step) {
     if (QWidget* shownWindow = view.window(); shownWindow && shownWindow != &view)
         shownWindow->setWindowTitle(QFileInfo(entry.url.path()).fileName());
     // A step back plays the chosen file's own tracks; a step forward its channel composition.
-    const std::shared_ptr<Asset> asset = view.playback().assetForEntry(entry, step == Step::Next);
-    if (!asset) {
-        view.playback().alertCannotPlay(entry.url);
-        return;
-    }
-    currentRecording = entry;
-    channelCount = videoTrackCount(asset);
-    if (channelCount > 0) {
-        playMode = mode::ch1;
-        view.setPlayModeButton(mode::ch1);
-    }
-    selectedRow = n;
-    view.play(asset, n, false);
+    QPointer<MainViewController> screen(&view);
+    view.playback().prepareAsset(
+        entry, step == Step::Next, true, [screen, entry, n](const std::shared_ptr<Asset>& asset) {
+            if (!screen || !asset || !displayedRecordingList || n >= displayedRecordingList->size() ||
+                displayedRecordingList->at(n).url != entry.url)
+                return;
+            currentRecording = entry;
+            channelCount = videoTrackCount(asset);
+            if (channelCount > 0) {
+                playMode = mode::ch1;
+                screen->setPlayModeButton(mode::ch1);
+            }
+            selectedRow = n;
+            screen->play(asset, n, false);
+        });
 }
 
 void MainViewController::playNext() {
@@ -238,6 +237,9 @@ void MainViewController::calcTime(qint64 current, qint64 total) {
 // --- Transport ---
 
 void MainViewController::onPlayPauseBtnTap() {
+    // A recording being prepared comes as it is ready.
+    if (m_playback->isPreparing())
+        return;
     if (!player) {
         playFirstRecording();
         return;

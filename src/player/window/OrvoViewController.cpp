@@ -5,6 +5,7 @@
 #include "playback/RecordingPlayback.h"
 
 #include "controls/CustomTableHeaderView.h"
+#include "controls/DefaultImgBtnCell.h"
 #include "controls/OrvoTableRowView.h"
 #include "controls/ViewLayer.h"
 #include "library/RecordingTableModel.h"
@@ -26,6 +27,11 @@ OrvoViewController::OrvoViewController(QWidget* parent, std::unique_ptr<Recordin
     : ViewController(parent), players(playback->players), orvoPlayer(playback->orvoPlayer),
       m_playback(std::move(playback)) {
     m_playback->hooks().didPlayToEnd = [this] { playerDidFinishPlaying(); };
+    // A rewrap under way says how far it has got on the picture shown meanwhile.
+    m_playback->hooks().preparing = [this](const QString& text) {
+        if (defaultImgBtn)
+            defaultImgBtn->setText(text);
+    };
 }
 
 OrvoViewController::~OrvoViewController() {

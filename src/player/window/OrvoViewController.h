@@ -200,6 +200,7 @@ public:
     void onUpdateCheckFinished(const std::optional<QUrl>& url);
     // Reloads and resumes the current entry (a new window player after full screen).
     void resumeCurrentRecording();
+    void resumeWithAsset(const orvoTableModel& entry, const std::shared_ptr<Asset>& asset);
     void initButtonState();
     // Notification handlers.
     void windowDidEndLiveResize();
@@ -264,7 +265,8 @@ public:
     // channel it does not have (or none_ch) becomes ch1.
     void adjustPlayModeToChannelCount();
     // Chooses, loads and plays entry `idx` from its start after the channel
-    // layout was fitted to it; "Can't Play File" (`alert`) when it has no asset.
+    // layout was fitted to it (once an AVI recording is rewrapped); "Can't Play
+    // File" (`alert`) when it has no asset. False when there is no such entry.
     bool loadEntry(qint64 idx, bool alert);
     ChannelSync& channelSync();
 

@@ -6,6 +6,7 @@
 
 #include "controls/VolumeHotKey.h"
 #include "controls/VolumeSliderCell.h"
+#include "playback/RecordingPlayback.h"
 #include "shared/DefaultsKeys.h"
 #include "shared/PlayerState.h"
 
@@ -139,6 +140,12 @@ bool OrvoViewController::handleHotKey(const KeyEvent& event) {
         return true;
     case KeyCode::kUpArrow:
         changeVolumeWithHotKey(true);
+        return true;
+    case KeyCode::kEscape:
+        // Gives up the recording being rewrapped; otherwise the key passes on.
+        if (!m_playback->isPreparing())
+            return false;
+        m_playback->abandonPreparation();
         return true;
     default:
         return false;

@@ -364,12 +364,16 @@ void OrvoViewController::resumeCurrentRecording() {
     if (videoNameText)
         videoNameText->setText(recordingDisplayName(playMode, entry));
 
-    const std::shared_ptr<Asset> asset = assetForEntry(entry);
-    if (!asset) {
-        m_playback->alertCannotPlay(entry.url);
-        return;
-    }
+    // The rewrap of an AVI recording is kept from the other player; a changed file is rewrapped again.
+    m_playback->prepareAsset(entry, true, true, [this, entry](const std::shared_ptr<Asset>& asset) {
+        if (asset && displayedRecordingList && currentIndex >= 0 &&
+            currentIndex < displayedRecordingList->size() &&
+            displayedRecordingList->at(currentIndex).url == entry.url)
+            resumeWithAsset(entry, asset);
+    });
+}
 
+void OrvoViewController::resumeWithAsset(const orvoTableModel& entry, const std::shared_ptr<Asset>& asset) {
     updateChannelButtons();
     modeBtnsChange(playMode);
     if (videoNameText)

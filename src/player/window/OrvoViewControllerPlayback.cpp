@@ -294,22 +294,22 @@ bool OrvoViewController::loadEntry(qint64 idx, bool alert) {
     if (!displayedRecordingList || idx < 0 || idx >= displayedRecordingList->size())
         return false;
     const orvoTableModel entry = displayedRecordingList->at(idx);
-    const std::shared_ptr<Asset> asset = assetForEntry(entry);
-    if (!asset) {
-        if (alert)
-            m_playback->alertCannotPlay(entry.url);
-        return false;
-    }
-    highlightPlayingRow(idx);
-    currentRecording = entry;
-    channelCount = videoTrackCount(asset);
-    adjustPlayModeToChannelCount();
-    applyPlayModeLayout();
-    updateChannelButtons();
-    modeBtnsChange(playMode);
-    if (videoNameText)
-        videoNameText->setText(recordingDisplayName(playMode, entry));
-    play(asset, idx, false);
+    // An AVI recording's asset may come later, once it is rewrapped.
+    m_playback->prepareAsset(entry, true, alert, [this, idx, entry](const std::shared_ptr<Asset>& asset) {
+        if (!asset || !displayedRecordingList || idx >= displayedRecordingList->size() ||
+            displayedRecordingList->at(idx).url != entry.url)
+            return;
+        highlightPlayingRow(idx);
+        currentRecording = entry;
+        channelCount = videoTrackCount(asset);
+        adjustPlayModeToChannelCount();
+        applyPlayModeLayout();
+        updateChannelButtons();
+        modeBtnsChange(playMode);
+        if (videoNameText)
+            videoNameText->setText(recordingDisplayName(playMode, entry));
+        play(asset, idx, false);
+    });
     return true;
 }
 

@@ -74,7 +74,10 @@ void OrvoViewController::playPause() {
         return;
     }
 
-    // Nothing loaded: start the current entry; zoom, speed and mono stay as they were.
+    // Nothing loaded: start the current entry; zoom, speed and mono stay as they were. A recording
+    // being prepared comes as it is ready.
+    if (m_playback->isPreparing())
+        return;
     if (currentIndex == -1)
         currentIndex = 0;
     if (!displayedRecordingList || currentIndex < 0 || currentIndex >= displayedRecordingList->size())

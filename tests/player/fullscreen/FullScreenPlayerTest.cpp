@@ -15,6 +15,7 @@
 #include "platform/media/Player.h"
 #include "platform/media/PlayerItem.h"
 #include "platform/media/ScrollView.h"
+#include "platform/system/Process.h"
 #include "platform/ui/KeyMonitor.h"
 #include "platform/ui/Storyboard.h"
 #include "playback/RecordingPlayback.h"
@@ -29,6 +30,7 @@
 #include <QAbstractSlider>
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -42,6 +44,8 @@
 #include <QWindow>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
 
 // The window system's way in, as the platform reports a pointer movement to a window. Exported by
 // Qt GUI for tests.
@@ -547,4 +551,34 @@ TEST_F(FullScreenPlayerTest, AToolTipOfTheBarNeverCoversAControlOfIt) {
     expectTipsClear(windowPlayer(), {"videoSliderView", "orvoFooterView"});
     window->toggleFullScreen();
     expectTipsClear(fullScreen(), {"menuView"});
+}
+
+TEST_F(FullScreenPlayerTest, AnAviRecordingIsRewrappedOnceForBothPlayers) {
+    QTemporaryDir cache;
+    playbacktest::MediaEnvironmentGuard guard(cache.path());
+    std::atomic<int> runs{0};
+    channelCompositionEnvironment().run = [&runs](const QString& program, const QStringList& arguments,
+                                                  const std::function<bool()>& keepRunning) {
+        ++runs;
+        return Process::runAndWait(program, arguments, 60000, true, keepRunning);
+    };
+    recordingList = {entry(files().twoStreamAvi), entry(files().single)};
+    displayedRecordingList = recordingList;
+    isRepeatOne = true;
+    playInWindow(mode::ch1, 0.2);
+    const auto plays = [&] {
+        return waitFor([&] {
+            Player* shown = fullScreen() ? fullScreen()->player.data()
+                                         : (windowPlayer() ? windowPlayer()->orvoPlayer.data() : nullptr);
+            return shown && shown->currentItem() && shown->currentSeconds() > 0.1;
+        });
+    };
+    // Full screen and back, twice: the window player's rewrap serves every screen.
+    for (int toggle = 0; toggle < 4; ++toggle) {
+        keyboard::type(window->window(), Qt::Key_F11);
+        ASSERT_TRUE(plays()) << "toggle " << toggle;
+    }
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(QDir(cache.path()).entryList(QDir::Files).size(), 1);
+    EXPECT_TRUE(guard.alerts.isEmpty()) << guard.alerts.join('\n').toStdString();
 }

@@ -11,6 +11,7 @@
 #include "playback/ChannelSync.h"
 #include "player/dataviews/OrvoLineChartView.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <cmath>
@@ -252,10 +253,10 @@ TEST_F(PlaybackTest, AnAviRecordingIsRewrappedAndPlaysItsTwoChannels) {
         GTEST_SKIP() << "no ffmpeg";
     setList({entry(files().twoStreamAvi)});
     vc->playNext();
-    ASSERT_TRUE(guard->alerts.isEmpty()) << guard->alerts.join('\n').toStdString();
-    EXPECT_TRUE(QFile::exists(movies.path() + QStringLiteral("/temp.mov")));
-    EXPECT_EQ(channelCount, 2);
     ASSERT_TRUE(waitFor([&] { return playing(0) && playing(1); }));
+    ASSERT_TRUE(guard->alerts.isEmpty()) << guard->alerts.join('\n').toStdString();
+    EXPECT_EQ(QDir(movies.path()).entryList(QDir::Files).size(), 1) << "one copy in the rewrap folder";
+    EXPECT_EQ(channelCount, 2);
     EXPECT_FALSE(hasItem(2));
 }
 
@@ -263,9 +264,9 @@ TEST_F(PlaybackTest, AnAviRecordingThatCannotBeRewrappedIsReported) {
     channelCompositionEnvironment().ffmpegPath = [] { return std::optional<QString>(); };
     setList({entry(files().twoStreamAvi)});
     vc->playNext();
-    EXPECT_EQ(guard->alerts, (QStringList{QStringLiteral("Video Playback Error | ffmpeg path : nil"),
-                                          QStringLiteral("Can't Play File | FilePath : ") +
-                                              QUrl::fromLocalFile(files().twoStreamAvi).toString()}));
+    // One alert, that of the rewrap.
+    ASSERT_TRUE(waitFor([&] { return !guard->alerts.isEmpty(); }));
+    EXPECT_EQ(guard->alerts, QStringList{QStringLiteral("Video Playback Error | ffmpeg path : nil")});
     EXPECT_EQ(vc->orvoPlayer, nullptr);
     EXPECT_EQ(playState, 0);
 }

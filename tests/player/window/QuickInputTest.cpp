@@ -1,52 +1,53 @@
 // The window player under input that comes faster than it loads: double
 // clicks on rows and "." presses in quick succession, seeks past the end, and
-// the rewrap of AVI recordings that holds the main thread meanwhile.
+// the rewrap of AVI recordings beside the window meanwhile.
 
 #include "common/ChannelViewsTestSupport.h"
 #include "common/KeyInput.h"
 #include "common/PointerInput.h"
+#include "controls/DefaultImgBtnCell.h"
 #include "controls/OrvoVerticalAlignText.h"
 
 #include "platform/system/Process.h"
 #include "platform/ui/BusyCursor.h"
 
-#include <mpv/client.h>
-
+#include <QDir>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTimer>
+
+#include <atomic>
+#include <csignal>
 
 using namespace channeltest;
 using playbacktest::MediaEnvironmentGuard;
 
-namespace {
-
-// What the rewrap found when it ran the tool: the busy cursor, and every player done with its file.
-struct RewrapRun {
-    bool busyCursor = false;
-    bool playersStopped = true;
-};
-
-} // namespace
-
 class QuickInputTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        // Every rewrap runs the real tool and notes what it found.
-        channelCompositionEnvironment().run = [this](const QString& program, const QStringList& arguments) {
-            RewrapRun run;
-            const QCursor* cursor = QGuiApplication::overrideCursor();
-            run.busyCursor = BusyCursor::isShown() && cursor && cursor->shape() == Qt::WaitCursor;
-            for (Player* player : w.player->players) {
-                int idle = 0;
-                mpv_get_property(player->mpvHandle(), "idle-active", MPV_FORMAT_FLAG, &idle);
-                run.playersStopped = run.playersStopped && !player->currentItem() && idle;
-            }
-            runs.append(run);
-            return Process::runAndWait(program, arguments, 60000);
+        // Every rewrap runs the tool as the player does, and is counted.
+        channelCompositionEnvironment().run = [this](const QString& program, const QStringList& arguments,
+                                                     const std::function<bool()>& keepRunning) {
+            ++runs;
+            return Process::runAndWait(program, arguments, 60000, true, keepRunning);
         };
     }
+
+    // A stand-in for the tool: `body`, a shell script, in a folder of its own.
+    QString standIn(const QByteArray& body) {
+        const QString path = tools.filePath(QStringLiteral("ffmpeg"));
+        QFile script(path);
+        EXPECT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\n" + body);
+        script.close();
+        script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+        channelCompositionEnvironment().ffmpegPath = [path] { return path; };
+        return path;
+    }
+    QStringList cacheFiles() const { return QDir(movies.path()).entryList(QDir::Files | QDir::Hidden); }
 
     // Shows `entries` in the table, nothing loaded.
     void list(const QList<orvoTableModel>& entries) {
@@ -67,10 +68,10 @@ protected:
                shown->currentItem() && shown->currentItem()->status() == PlayerItem::Status::ReadyToPlay;
     }
 
-    QTemporaryDir movies;
+    QTemporaryDir movies, tools;
     MediaEnvironmentGuard guard{movies.path()};
     PlayerWindow w;
-    QList<RewrapRun> runs;
+    std::atomic<int> runs{0};
     OrvoViewController& player() { return *w.player; }
 };
 
@@ -106,12 +107,8 @@ TEST_F(QuickInputTest, QuickDoubleClicksEndWithTheLastRowPlaying) {
     keyboard::type(w.window(), Qt::Key_Space, QStringLiteral(" "));
     EXPECT_TRUE(waitFor([&] { return playing(3); }));
 
-    // Every rewrap ran under the busy cursor, with the players done with their files.
-    ASSERT_GE(runs.size(), 2);
-    for (const RewrapRun& run : runs) {
-        EXPECT_TRUE(run.busyCursor);
-        EXPECT_TRUE(run.playersStopped);
-    }
+    // The rewraps ran, and none left its busy cursor behind.
+    EXPECT_GE(runs, 1);
     EXPECT_FALSE(QGuiApplication::overrideCursor());
 }
 
@@ -122,7 +119,7 @@ TEST_F(QuickInputTest, FullStopsThatQueueUpLoadOnlyWhereTheyEnd) {
     isRepeatOne = true;
     doubleClickRow(0);
     ASSERT_TRUE(waitFor([&] { return playing(0); }));
-    ASSERT_EQ(runs.size(), 1);
+    ASSERT_EQ(runs, 1);
 
     struct Case {
         std::vector<int> keys;
@@ -132,7 +129,7 @@ TEST_F(QuickInputTest, FullStopsThatQueueUpLoadOnlyWhereTheyEnd) {
     };
     const int period = Qt::Key_Period, comma = Qt::Key_Comma;
     const Case cases[] = {
-        {{period, period, period, period, period, period}, 0, 2, 1},
+        {{period, period, period, period, period, period}, 0, 2, 0}, // the same file: its rewrap is kept
         {{comma, comma, comma}, 0, 3, 0},
         {{period, comma}, 0, 3, 0}, // back where it was: nothing loads
         {{period, period, period}, 40, 2, 1},
@@ -140,14 +137,14 @@ TEST_F(QuickInputTest, FullStopsThatQueueUpLoadOnlyWhereTheyEnd) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "from " << currentIndex << " to " << c.endsOn);
-        const qsizetype before = runs.size();
+        const int before = runs;
         for (int key : c.keys) {
             keyboard::type(w.window(), key, key == period ? QStringLiteral(".") : QStringLiteral(","));
             if (c.gapMs > 0)
                 looptest::spinFor(c.gapMs);
         }
         EXPECT_TRUE(waitFor([&] { return playing(c.endsOn); }));
-        EXPECT_EQ(runs.size() - before, c.rewraps);
+        EXPECT_EQ(runs - before, c.rewraps);
     }
 }
 
@@ -178,4 +175,92 @@ TEST_F(QuickInputTest, ASeekPastTheEndRepeatsOrGoesOn) {
             << currentIndex << " state " << int(playState);
         player().stopPlayback();
     }
+}
+
+TEST_F(QuickInputTest, TheWindowAnswersWhileAnAviIsRewrapped) {
+    const playbacktest::Files& f = files();
+    standIn("sleep 3\nexec ffmpeg \"$@\"\n");
+    list({entry(f.twoStreamAvi), entry(f.single)});
+    playMode = mode::ch1;
+    // The longest the main thread left its event loop.
+    QElapsedTimer sinceTick;
+    qint64 longestGap = 0;
+    QTimer ping;
+    QObject::connect(&ping, &QTimer::timeout,
+                     [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
+    sinceTick.start();
+    ping.start(20);
+    doubleClickRow(0);
+    // Past a second: the busy cursor, and how far it has got on the picture shown meanwhile.
+    EXPECT_TRUE(waitFor([&] {
+        const QCursor* cursor = QGuiApplication::overrideCursor();
+        return cursor && cursor->shape() == Qt::BusyCursor &&
+               player().defaultImgBtn->text().endsWith(QLatin1Char('%'));
+    }));
+    ASSERT_TRUE(waitFor([&] { return playing(0); }, 60000));
+    ping.stop();
+    EXPECT_LT(longestGap, 1500) << "the window stood still while the tool ran";
+    EXPECT_EQ(runs, 1);
+    EXPECT_FALSE(QGuiApplication::overrideCursor());
+    EXPECT_TRUE(player().defaultImgBtn->text().isEmpty());
+}
+
+TEST_F(QuickInputTest, EscapeOrAnotherRowGivesTheRewrapUp) {
+    const playbacktest::Files& f = files();
+    // A copy under way: part of a file written, then the tool waits.
+    const QString pidFile = tools.filePath(QStringLiteral("pid"));
+    standIn("echo $$ >'" + pidFile.toUtf8() +
+            "'\nfor last; do :; done\nhead -c 65536 /dev/zero >\"$last\"\nexec sleep 600\n");
+    for (const bool escape : {true, false}) {
+        SCOPED_TRACE(escape ? "Escape" : "another row");
+        QFile::remove(pidFile);
+        list({entry(f.twoStreamAvi), entry(f.single)});
+        doubleClickRow(0);
+        ASSERT_TRUE(waitFor([&] { return QFile::exists(pidFile) && !cacheFiles().isEmpty(); }, 30000));
+        QFile read(pidFile);
+        ASSERT_TRUE(read.open(QIODevice::ReadOnly));
+        const pid_t pid = read.readAll().trimmed().toInt();
+        if (escape)
+            keyboard::type(w.window(), Qt::Key_Escape);
+        else
+            doubleClickRow(1);
+        // The tool is killed and its unfinished copy removed.
+        EXPECT_TRUE(waitFor([&] { return ::kill(pid, 0) != 0 && cacheFiles().isEmpty(); }, 30000))
+            << cacheFiles().join(' ').toStdString();
+        if (escape) {
+            EXPECT_TRUE(waitFor([&] { return !QGuiApplication::overrideCursor(); }));
+            EXPECT_EQ(playState, 0);
+            EXPECT_FALSE(currentAsset);
+        } else {
+            EXPECT_TRUE(waitFor([&] { return playing(1); }));
+        }
+        EXPECT_TRUE(guard.alerts.isEmpty()) << guard.alerts.join('\n').toStdString();
+        player().stopPlayback();
+    }
+}
+
+TEST_F(QuickInputTest, ACardThatFailsWhileRewrappedGivesOneAlertAndNoCutCopy) {
+    // A recording of three AVI channel files, whose card fails during the first copy: the tool
+    // says so and ends with status 0 all the same.
+    QStringList paths;
+    for (const char* letter : {"F", "R", "I"}) {
+        samplegen::RecordingOptions o;
+        o.layout = samplegen::Layout::Avi;
+        o.seconds = 2;
+        o.width = 160;
+        o.height = 96;
+        paths.append(tools.filePath(QStringLiteral("20241108-100000_%1_N.avi").arg(QLatin1String(letter))));
+        samplegen::writeRecording(paths.last().toStdString(), o);
+    }
+    standIn("ffmpeg \"$@\" 2>/dev/null\necho 'card.avi: Input/output error' >&2\nexit 0\n");
+    list({entry(paths[0], paths[1], paths[2]), entry(files().single)});
+    doubleClickRow(0);
+    ASSERT_TRUE(waitFor([&] { return !guard.alerts.isEmpty(); }, 30000));
+    EXPECT_EQ(guard.alerts,
+              QStringList{QStringLiteral("Can't Play File | The recording could not be read.\n") + paths[0]});
+    // The other channels are not tried, nor the first again.
+    EXPECT_EQ(runs, 1);
+    EXPECT_TRUE(cacheFiles().isEmpty());
+    EXPECT_FALSE(player().orvoPlayer);
+    EXPECT_FALSE(currentAsset);
 }

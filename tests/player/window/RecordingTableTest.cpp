@@ -163,10 +163,13 @@ protected:
         zoomIndex = 0;
         isMono = false;
         ASSERT_TRUE(temp.isValid());
-        channelCompositionEnvironment().moviesFolder = [this] { return temp.path(); };
+        channelCompositionEnvironment().rewrapFolder = [this] { return temp.path(); };
         channelCompositionEnvironment().alert = [this](const QString& title, const QString& message) {
             alerts.append(title + QStringLiteral(" / ") + message);
         };
+        // A held list keeps the new player from its start-up step, which would open the folder
+        // again while a recording is prepared.
+        recordingList = {orvoTableModel{}};
         player = std::make_unique<OrvoViewController>();
         player->folderOpener().hooks().showAlert = [this](const QString& title, const QString&) {
             alerts.append(title);
@@ -185,7 +188,7 @@ protected:
             player->stopPlayback();
         player.reset();
         channelCompositionEnvironment().alert = {};
-        channelCompositionEnvironment().moviesFolder = {};
+        channelCompositionEnvironment().rewrapFolder = {};
         resetPlayerState();
     }
 
@@ -245,6 +248,8 @@ TEST_F(RecordingTableTest, DoubleClickPlaysTheRowAndMovesTheOrangeMark) {
 
     doubleClickRow(2);
     const orvoTableModel& entry = displayedRecordingList->at(2);
+    // An AVI recording plays once it is rewrapped beside the window.
+    ASSERT_TRUE(looptest::waitUntil([] { return currentAsset != nullptr; }, 60000));
     EXPECT_EQ(currentIndex, 2);
     EXPECT_EQ(selectedRow, 2);
     EXPECT_EQ(orangeRows(), QList<int>{2});
@@ -305,9 +310,9 @@ TEST_F(RecordingTableTest, ARecordingThatCannotBeLoadedIsReported) {
             QFile::remove(sibling->toLocalFile());
     }
     doubleClickRow(row);
+    ASSERT_TRUE(looptest::waitUntil([&] { return !alerts.isEmpty(); }, 60000));
     EXPECT_FALSE(currentAsset);
     EXPECT_NE(playState, 1);
-    ASSERT_FALSE(alerts.isEmpty());
     EXPECT_EQ(alerts.last(), QStringLiteral("Can't Play File / FilePath : ") + entry.url.toString());
 
     // An MP4 recording emptied or damaged after the list was built, double-clicked

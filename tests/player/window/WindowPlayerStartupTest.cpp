@@ -59,7 +59,7 @@ protected:
         channelCount = 0;
         UserDefaults::standard().removeObject(key(DefaultsKey::kVolume));
         UserDefaults::standard().removeObject(key(DefaultsKey::kAutoUpdate));
-        channelCompositionEnvironment().moviesFolder = [this] { return temp.path(); };
+        channelCompositionEnvironment().rewrapFolder = [this] { return temp.path(); };
         channelCompositionEnvironment().alert = [this](const QString& title, const QString&) {
             alerts.append(title);
         };
@@ -70,7 +70,7 @@ protected:
             player->stopPlayback();
         player.reset();
         channelCompositionEnvironment().alert = {};
-        channelCompositionEnvironment().moviesFolder = {};
+        channelCompositionEnvironment().rewrapFolder = {};
         Workspace::setOpenURLHandler({});
         Workspace::setTerminateHandler({});
         resetPlayerState();
