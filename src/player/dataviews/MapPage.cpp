@@ -24,6 +24,7 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <string>
 
 namespace {
 
@@ -108,10 +109,14 @@ QString MapPage::floatText(float value) {
     return QString::fromLatin1(buffer, result.ptr - buffer);
 }
 
-std::optional<QString> MapPage::addPosScript(float lat, float lng) {
+bool MapPage::isOnGlobe(float lat, float lng) {
     // A damaged file can hold a finite but absurd coordinate; the page's map library never
     // returns from one, and grows without bound meanwhile.
-    if (!std::isfinite(lat) || !std::isfinite(lng) || std::fabs(lat) > 90.0f || std::fabs(lng) > 180.0f)
+    return std::isfinite(lat) && std::isfinite(lng) && std::fabs(lat) <= 90.0f && std::fabs(lng) <= 180.0f;
+}
+
+std::optional<QString> MapPage::addPosScript(float lat, float lng) {
+    if (!isOnGlobe(lat, lng))
         return std::nullopt;
     return QStringLiteral("addPos(") + floatText(lat) + QStringLiteral(", ") + floatText(lng) +
            QLatin1Char(')');
@@ -123,16 +128,23 @@ bool MapPage::Position::operator==(const Position& other) const {
 }
 
 QString MapPage::addPosListScript(qsizetype keep, const Position* begin, const Position* end) {
-    QString script = QStringLiteral("addPosList(") + QString::number(keep) + QStringLiteral(", [");
-    script.reserve(script.size() + (end - begin) * 24 + 2);
+    // Written straight into one buffer: a whole hour's route is a hundred thousand positions.
+    std::string script = "addPosList(" + std::to_string(keep) + ", [";
+    script.reserve(script.size() + static_cast<std::size_t>(end - begin) * 24 + 2);
+    char number[48];
+    const auto append = [&](float value) {
+        const std::to_chars_result written = std::to_chars(number, number + sizeof number, value);
+        script.append(number, written.ec == std::errc() ? written.ptr : number);
+    };
     for (const Position* p = begin; p != end; ++p) {
-        if (p != begin)
-            script += QLatin1Char(',');
-        script +=
-            QLatin1Char('[') + floatText(p->lat) + QLatin1Char(',') + floatText(p->lng) + QLatin1Char(']');
+        script += p == begin ? "[" : ",[";
+        append(p->lat);
+        script += ',';
+        append(p->lng);
+        script += ']';
     }
-    script += QStringLiteral("])");
-    return script;
+    script += "])";
+    return QString::fromLatin1(script.data(), static_cast<qsizetype>(script.size()));
 }
 
 QString MapPage::districtScript(const QString& name) {
@@ -242,7 +254,7 @@ void MapPage::redrawMapTrack(qint64 index) {
     route.reserve(static_cast<std::size_t>(last + 1));
     for (qsizetype i = 0; i <= last; ++i) {
         const std::optional<Position> p = degrees(model->packet[i]);
-        if (p && addPosScript(p->lat, p->lng) && (route.empty() || !(route.back() == *p)))
+        if (p && isOnGlobe(p->lat, p->lng) && (route.empty() || !(route.back() == *p)))
             route.push_back(*p);
     }
 
@@ -264,7 +276,7 @@ void MapPage::redrawMapTrack(qint64 index) {
 
 void MapPage::collectDistrict(float lat, float lng, QStringList& scripts) const {
     // No place on earth is nearest to a position that is none.
-    if (!addPosScript(lat, lng))
+    if (!isOnGlobe(lat, lng))
         return;
     const std::optional<QString> name = nearestDistrictName(lat, lng);
     if (name && isKoreanInterface())

@@ -78,6 +78,8 @@ public:
     // back as the same 32-bit float; none when either is not a finite number
     // or the position lies outside -90..90 / -180..180.
     static std::optional<QString> addPosScript(float lat, float lng);
+    // Both numbers finite and within -90..90 / -180..180: the only positions the page is sent.
+    static bool isOnGlobe(float lat, float lng);
     // A position on the page's route (degrees, on the globe).
     struct Position {
         float lat = 0.0f;
