@@ -545,9 +545,10 @@ void ChannelSync::check() {
             continue;
         if (track.lastSeconds < 0.0 || now - track.changedAtNs > kFreshNs)
             continue;
-        // A shorter channel that has reached its end stays there.
+        // A shorter channel that has reached its end stays there, holding its last picture.
         const double duration = itemDuration(player);
-        if (duration > 0.0 && (leaderPosition >= duration - 0.1 || track.lastSeconds >= duration - 0.1))
+        if (player->isHoldingLastFrame() ||
+            (duration > 0.0 && (leaderPosition >= duration - 0.1 || track.lastSeconds >= duration - 0.1)))
             continue;
         const double offset = estimate(track, now) - leaderPosition;
         const double distance = std::abs(offset);

@@ -56,6 +56,13 @@ std::shared_ptr<MutableComposition> channelComposition(const std::shared_ptr<Ass
         if (printErrors)
             print(error);
         composition->removeTrack(videoTrack);
+        videoTrack = nullptr;
+    }
+    // A channel shorter than its recording lasts as long as the recording, holding its last
+    // picture: the recording ends with its longest channel, whichever channel is shown.
+    if (videoTrack && videoTrack->timeRange().end() < range.duration) {
+        const MediaTime end = videoTrack->timeRange().end();
+        videoTrack->insertEmptyTimeRange(MediaTimeRange(end, range.duration - end));
     }
     return composition;
 }

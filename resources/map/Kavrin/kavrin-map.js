@@ -1,6 +1,8 @@
-// Route map of the playing recording. The player drives the page through three functions:
+// Route map of the playing recording. The player drives the page through four functions:
 //   delPos()                      clears the route
 //   addPos(lat, lng)              appends a position and follows it
+//   addPosList(keep, positions)   keeps the route's first `keep` positions, appends the list
+//                                 [[lat, lng], ...] and follows its last position
 //   setAdminDistrictName(name)    shows the district of the current position
 (function () {
   'use strict';
@@ -43,20 +45,56 @@
     }
   };
 
-  window.addPos = function (lat, lng) {
+  // A position as the map takes it; null for one off the globe, which is dropped: the map
+  // library would never return from a huge one.
+  function toLatLng(lat, lng) {
     lat = Number(lat);
     lng = Number(lng);
-    // A position off the globe is dropped: the map library would never return from a huge one.
-    if (!isFinite(lat) || !isFinite(lng) || Math.abs(lat) > 90 || Math.abs(lng) > 180) return;
-    var latlng = L.latLng(lat, lng);
-    var first = route.getLatLngs().length === 0;
-    route.addLatLng(latlng);
+    if (!isFinite(lat) || !isFinite(lng) || Math.abs(lat) > 90 || Math.abs(lng) > 180) return null;
+    return L.latLng(lat, lng);
+  }
+
+  function follow(latlng, first) {
     positionMarker(latlng);
     if (first) {
       map.setView(latlng, Math.max(map.getZoom(), followZoom), { animate: false });
     } else {
       map.panTo(latlng, { animate: false });
     }
+  }
+
+  window.addPos = function (lat, lng) {
+    var latlng = toLatLng(lat, lng);
+    if (!latlng) return;
+    var first = route.getLatLngs().length === 0;
+    route.addLatLng(latlng);
+    follow(latlng, first);
+  };
+
+  // A seek sends the route in one call: what the route holds beyond `keep` goes, the list
+  // follows. The route is set once, so its cost does not grow with the number of positions.
+  window.addPosList = function (keep, positions) {
+    var held = route.getLatLngs();
+    var count = Math.floor(Number(keep));
+    var latlngs = held.slice(0, count >= 0 ? Math.min(count, held.length) : held.length);
+    var first = latlngs.length === 0;
+    var list = Array.isArray(positions) ? positions : [];
+    for (var i = 0; i < list.length; ++i) {
+      // A position the map cannot take loses only itself.
+      try {
+        var latlng = Array.isArray(list[i]) ? toLatLng(list[i][0], list[i][1]) : null;
+        if (latlng) latlngs.push(latlng);
+      } catch (e) {}
+    }
+    route.setLatLngs(latlngs);
+    if (latlngs.length === 0) {
+      if (marker) {
+        map.removeLayer(marker);
+        marker = null;
+      }
+      return;
+    }
+    follow(latlngs[latlngs.length - 1], first);
   };
 
   // The district name is shown as the player sends it, as the recording list shows it.

@@ -30,6 +30,12 @@ public:
     int typeOrdinal() const { return m_typeOrdinal; }
     // The span of the track in its asset's time line.
     MediaTimeRange timeRange() const { return m_timeRange; }
+    // How long the media feeding the track lasts from the range's start: the range's whole
+    // length, except for a composition track that ends in an empty span (which a player fills
+    // with the media's last picture, or with silence).
+    MediaTime mediaDuration() const {
+        return m_mediaDuration.isNumeric() ? m_mediaDuration : m_timeRange.duration;
+    }
     // Width and height of the picture as displayed (video tracks; empty otherwise).
     QSize naturalSize() const { return m_naturalSize; }
     // Short name of the codec ("h264", "aac"); empty when unknown.
@@ -60,6 +66,8 @@ protected:
     int m_streamIndex = -1;
     int m_typeOrdinal = -1;
     MediaTimeRange m_timeRange;
+    // Invalid while the media fills the whole range.
+    MediaTime m_mediaDuration = MediaTime::invalid();
     QSize m_naturalSize;
     QString m_codecName;
 };

@@ -38,5 +38,25 @@ bool MutableCompositionTrack::insertTimeRange(const MediaTimeRange& timeRange,
     m_naturalSize = track->naturalSize();
     m_codecName = track->codecName();
     m_timeRange = MediaTimeRange(MediaTime::zero(), length);
+    // The empty end of a composition track stays empty in this one.
+    const MediaTime media = track->mediaDuration();
+    m_mediaDuration = media.isNumeric() && media < length ? media : MediaTime::invalid();
+    return true;
+}
+
+bool MutableCompositionTrack::insertEmptyTimeRange(const MediaTimeRange& timeRange, QString* error) {
+    const auto fail = [error](const QString& text) {
+        if (error)
+            *error = text;
+        return false;
+    };
+    if (!hasSource())
+        return fail(QStringLiteral("The composition track holds no media to follow."));
+    if (!timeRange.isValid() || timeRange.duration.value() <= 0 || timeRange.start != m_timeRange.end())
+        return fail(QStringLiteral("An empty range is only added at the track's end (%1).")
+                        .arg(m_timeRange.end().description()));
+    if (!m_mediaDuration.isNumeric())
+        m_mediaDuration = m_timeRange.duration;
+    m_timeRange = MediaTimeRange(m_timeRange.start, m_timeRange.duration + timeRange.duration);
     return true;
 }

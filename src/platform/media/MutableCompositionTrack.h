@@ -17,4 +17,9 @@ public:
     // second insertion.
     bool insertTimeRange(const MediaTimeRange& timeRange, const std::shared_ptr<AssetTrack>& track,
                          const MediaTime& startTime, QString* error = nullptr);
+    // Adds an empty span at the end of a track that holds media: `timeRange` starts where the
+    // track ends. The track then lasts longer than its media (see mediaDuration): a channel
+    // shorter than its recording lasts as long as the recording. Returns false with a
+    // description in `error` for a track without media or a range elsewhere.
+    bool insertEmptyTimeRange(const MediaTimeRange& timeRange, QString* error = nullptr);
 };

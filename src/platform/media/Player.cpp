@@ -27,6 +27,15 @@ namespace {
 
 QString g_audioOutput;
 
+// An item lasting less than this past its media ends with its media.
+constexpr double kHoldAtLeast = 0.1;
+
+qint64 steadyNowNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 // The properties every player observes; the reply identifier is the index + 1.
 enum Observed {
     TimePos,
@@ -252,8 +261,8 @@ void Player::handleEvent(const mpv_event& event) {
             updateStatus();
             auto item = m_item;
             item->setStatus(PlayerItem::Status::Failed, why);
-        } else if (end->reason == MPV_END_FILE_REASON_EOF && !m_endPosted) {
-            onEndOfItem();
+        } else if (end->reason == MPV_END_FILE_REASON_EOF && !m_endPosted && !m_holding) {
+            onMediaEnd(m_timePos);
         }
         break;
     }
@@ -291,6 +300,9 @@ void Player::handleEvent(const mpv_event& event) {
                 m_timePos = std::clamp(position, 0.0, std::max(0.0, durationSeconds()));
             else
                 m_timePos = m_seek.seconds;
+            // A seek past the media's end shows its last picture at the position asked for.
+            if (m_holds && m_seek.seconds >= m_mediaEnd && m_seek.seconds < durationSeconds() - kHoldAtLeast)
+                startHold(m_seek.seconds);
             finishSeek(true);
         }
         break;
@@ -314,7 +326,7 @@ void Player::handlePropertyChange(const mpv_event& event) {
     switch (which) {
     case TimePos:
         // A position reported while a seek is on its way is the old one.
-        if (has && m_fileLoaded && m_seek.serial == 0 && !m_endPosted) {
+        if (has && m_fileLoaded && m_seek.serial == 0 && !m_endPosted && !m_holding) {
             m_timePos = std::clamp(number, 0.0, std::max(0.0, durationSeconds()));
             m_signalledPos = m_timePos;
             m_signalledNs = m_wakeNs.load(std::memory_order_relaxed);
@@ -323,6 +335,7 @@ void Player::handlePropertyChange(const mpv_event& event) {
     case Pause:
         if (m_paused != flag) {
             m_paused = flag;
+            syncHoldClock();
             updateStatus();
             emit rateChanged();
         }
@@ -331,7 +344,13 @@ void Player::handlePropertyChange(const mpv_event& event) {
         break;
     case EofReached:
         m_eofReached = flag;
-        if (flag && m_fileLoaded && !m_endPosted) {
+        if (flag && m_fileLoaded && !m_endPosted && !m_holding) {
+            if (m_seek.issued && m_seek.replied && m_holds &&
+                m_seek.seconds < durationSeconds() - kHoldAtLeast) {
+                startHold(m_seek.seconds);
+                finishSeek(true);
+                return;
+            }
             if (m_seek.issued && m_seek.replied) {
                 m_timePos = durationSeconds();
                 QPointer<Player> guard(this);
@@ -339,7 +358,7 @@ void Player::handlePropertyChange(const mpv_event& event) {
                 if (!guard)
                     return;
             }
-            onEndOfItem();
+            onMediaEnd(m_timePos);
         } else if (!flag) {
             m_endPosted = false;
         }
@@ -359,6 +378,7 @@ void Player::handlePropertyChange(const mpv_event& event) {
     case Speed:
         if (has && number > 0 && number != m_speed) {
             m_speed = number;
+            syncHoldClock();
             emit rateChanged();
         }
         break;
@@ -389,13 +409,96 @@ void Player::onFileLoaded() {
 // start from there reaches the end and pauses again, with nothing said (the pause may even
 // look unchanged): the end is asked for here.
 void Player::checkEndReached() {
-    if (!m_handle || !m_item || !m_fileLoaded || m_endPosted || m_seek.serial != 0)
+    if (!m_handle || !m_item || !m_fileLoaded || m_endPosted || m_holding || m_seek.serial != 0)
         return;
     int eof = 0;
     if (mpv_get_property(m_handle, P::EofReached, MPV_FORMAT_FLAG, &eof) < 0 || !eof)
         return;
     m_eofReached = true;
+    onMediaEnd(m_timePos);
+}
+
+void Player::onMediaEnd(double position) {
+    if (m_holds && position < durationSeconds() - kHoldAtLeast) {
+        startHold(position);
+        return;
+    }
     onEndOfItem();
+}
+
+void Player::startHold(double position) {
+    m_holding = true;
+    m_holdRunning = false;
+    m_holdFrom = std::clamp(position, 0.0, durationSeconds());
+    syncHoldClock();
+    updateStatus();
+}
+
+void Player::stopHold() {
+    if (!m_holding)
+        return;
+    m_timePos = holdPosition();
+    m_holding = false;
+    m_holdRunning = false;
+    if (m_holdEnd)
+        m_holdEnd->stop();
+}
+
+double Player::holdPosition() const {
+    double position = m_holdFrom;
+    if (m_holdRunning)
+        position += static_cast<double>(steadyNowNs() - m_holdSinceNs) / 1e9 * m_holdRate;
+    return std::min(position, durationSeconds());
+}
+
+void Player::syncHoldClock() {
+    if (!m_holding)
+        return;
+    m_holdFrom = holdPosition();
+    m_holdSinceNs = steadyNowNs();
+    m_holdRunning = !m_paused;
+    m_holdRate = m_speed;
+    m_timePos = m_holdFrom;
+    if (!m_holdEnd) {
+        m_holdEnd = new QTimer(this);
+        m_holdEnd->setSingleShot(true);
+        m_holdEnd->setTimerType(Qt::PreciseTimer);
+        connect(m_holdEnd, &QTimer::timeout, this, &Player::onHoldEnd);
+    }
+    m_holdEnd->stop();
+    if (m_holdRunning)
+        m_holdEnd->start(static_cast<int>(std::ceil((durationSeconds() - m_holdFrom) / m_holdRate * 1000.0)));
+}
+
+void Player::onHoldEnd() {
+    if (!m_holding || !m_holdRunning)
+        return;
+    if (holdPosition() < durationSeconds()) {
+        syncHoldClock();
+        return;
+    }
+    m_holding = false;
+    m_holdRunning = false;
+    // libmpv stayed at the end of the file without pausing: the item's end pauses it.
+    if (m_actionAtItemEnd == ActionAtItemEnd::Pause)
+        setPausedLocally(true);
+    onEndOfItem();
+}
+
+bool Player::seekWithinHold() {
+    if (!m_holding || m_seek.seconds < m_mediaEnd || m_seek.seconds >= durationSeconds() - kHoldAtLeast)
+        return false;
+    m_holdFrom = m_seek.seconds;
+    m_holdRunning = false;
+    syncHoldClock();
+    // The picture stays the last one: the seek has arrived once the caller's turn is over.
+    m_seek.issued = m_seek.replied = true;
+    const quint64 serial = m_seek.serial;
+    QTimer::singleShot(0, this, [this, serial] {
+        if (m_seek.serial == serial)
+            finishSeek(true);
+    });
+    return true;
 }
 
 void Player::onEndOfItem() {
@@ -458,7 +561,7 @@ void Player::updateStatus() {
     TimeControlStatus status = TimeControlStatus::Playing;
     if (m_paused)
         status = TimeControlStatus::Paused;
-    else if (!m_item || !m_fileLoaded || m_seeking || m_coreIdle || m_pausedForCache)
+    else if (!m_holding && (!m_item || !m_fileLoaded || m_seeking || m_coreIdle || m_pausedForCache))
         status = TimeControlStatus::WaitingToPlayAtSpecifiedRate;
     if (status == m_status)
         return;
@@ -477,6 +580,9 @@ void Player::replaceCurrentItemWithPlayerItem(std::shared_ptr<PlayerItem> item) 
     if (item == m_item)
         return;
     finishSeek(false);
+    stopHold();
+    m_holds = false;
+    m_mediaEnd = 0.0;
     if (m_item && m_item->player() == this)
         setCurrentIn(*m_item, nullptr);
     if (item && item->player() && item->player() != this)
@@ -542,6 +648,12 @@ void Player::replaceCurrentItemWithPlayerItem(std::shared_ptr<PlayerItem> item) 
             plan.externalAudio = audio->sourcePath();
         }
     }
+    for (const auto& track : {video, audio})
+        if (track)
+            m_mediaEnd = std::max(m_mediaEnd, (track->timeRange().start + track->mediaDuration()).seconds());
+    m_holds = durationSeconds() - m_mediaEnd > kHoldAtLeast;
+    // libmpv pauses by itself at the end of the file; an item that lasts longer pauses at its own end.
+    setFlagAsync(P::KeepOpenPause, m_actionAtItemEnd == ActionAtItemEnd::Pause && !m_holds);
     m_vid = plan.vid;
     m_aid = plan.aid;
     m_mainPath = plan.mainPath;
@@ -601,6 +713,7 @@ void Player::issueLoad() {
 // sets up then fails, and with no sound started yet (or none at all) it drops the file. The
 // file is opened once more, at the position reached, keeping a seek that was waiting for it.
 void Player::reloadAfterLostOutput() {
+    stopHold();
     m_outputReplacedSinceLoad = false;
     const bool wasLoaded = m_fileLoaded;
     m_loadSerial = 0;
@@ -667,6 +780,7 @@ void Player::setRate(double rate) {
     if (changed) {
         m_speed = rate;
         setDoubleAsync(P::Speed, rate);
+        syncHoldClock();
     }
     if (m_paused)
         setPausedLocally(false);
@@ -688,6 +802,7 @@ void Player::setPausedLocally(bool paused) {
     if (m_paused == paused)
         return;
     m_paused = paused;
+    syncHoldClock();
     updateStatus();
     emit rateChanged();
 }
@@ -699,10 +814,14 @@ double Player::durationSeconds() const {
     return std::isfinite(seconds) ? seconds : 0.0;
 }
 
+double Player::currentSeconds() const {
+    return m_holding ? holdPosition() : m_timePos;
+}
+
 MediaTime Player::currentTime() const {
     if (!m_item)
         return MediaTime::zero();
-    return MediaTime::makeWithSeconds(m_timePos, 1000000);
+    return MediaTime::makeWithSeconds(currentSeconds(), 1000000);
 }
 
 double Player::demuxerStartTime() const {
@@ -716,7 +835,7 @@ double Player::demuxerStartTime() const {
 
 MediaTime Player::presentedTime() const {
     double position = 0.0;
-    if (!m_handle || !m_item || !m_fileLoaded || m_seek.serial != 0 || m_endPosted ||
+    if (!m_handle || !m_item || !m_fileLoaded || m_seek.serial != 0 || m_endPosted || m_holding ||
         mpv_get_property(m_handle, P::TimePos, MPV_FORMAT_DOUBLE, &position) < 0 || !std::isfinite(position))
         return currentTime();
     return MediaTime::makeWithSeconds(std::clamp(position, 0.0, std::max(0.0, durationSeconds())), 1000000);
@@ -735,6 +854,9 @@ void Player::seekToTime(const MediaTime& time, SeekCompletion completion) {
     m_seek.seconds = std::clamp(seconds, 0.0, duration > 0.0 ? duration : std::max(0.0, seconds));
     m_seek.completion = std::move(completion);
     m_seek.serial = m_nextSerial++;
+    if (seekWithinHold())
+        return;
+    stopHold();
     m_timePos = m_seek.seconds;
     if (m_fileLoaded)
         issueSeek();
@@ -767,7 +889,7 @@ void Player::setMuted(bool muted) {
 
 void Player::setActionAtItemEnd(ActionAtItemEnd action) {
     m_actionAtItemEnd = action;
-    setFlagAsync(P::KeepOpenPause, action == ActionAtItemEnd::Pause);
+    setFlagAsync(P::KeepOpenPause, action == ActionAtItemEnd::Pause && !m_holds);
 }
 
 void Player::setMonochrome(bool on) {

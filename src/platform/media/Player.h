@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QSize>
 #include <QString>
+#include <QTimer>
 
 #include <atomic>
 #include <functional>
@@ -24,7 +25,9 @@ struct mpv_event;
 //
 // The rate follows the media framework: 0 while paused, otherwise the playback speed;
 // setting a rate above 0 starts playback. At the end of its item the player pauses on the
-// last frame and the item posts its end notification once.
+// last frame and the item posts its end notification once. An item that lasts longer than
+// its media (a composition track ending in an empty span) holds the media's last picture
+// from there to its end, its position going on with the clock.
 class Player : public QObject {
     Q_OBJECT
 public:
@@ -85,11 +88,15 @@ public:
     // The position in the current item, between zero and its duration; zero without an item.
     MediaTime currentTime() const;
     // The same in seconds: a cached value, cheap enough to poll for keeping players in step.
-    double currentSeconds() const { return m_timePos; }
+    double currentSeconds() const;
+    // Past the end of the item's media, holding its last picture until the item's end.
+    bool isHoldingLastFrame() const { return m_holding; }
     // When libmpv told of the position currentSeconds() holds: the steady clock (ns) on libmpv's
     // own thread as it signalled the change, so that a busy main loop does not make the frame look
     // late. 0 for a position set here (a seek, the end, a new item).
-    qint64 currentSecondsSignalledNs() const { return m_timePos == m_signalledPos ? m_signalledNs : 0; }
+    qint64 currentSecondsSignalledNs() const {
+        return !m_holding && m_timePos == m_signalledPos ? m_signalledNs : 0;
+    }
     // Where the current file's positions count from, in its own timestamps (libmpv's
     // "demuxer-start-time"): a position plus this is the shown frame's time in the file.
     // 0 without a loaded item. Asks libmpv, so not for polling.
@@ -152,6 +159,16 @@ private:
     void handlePropertyChange(const mpv_event& event);
     void onFileLoaded();
     void onEndOfItem();
+    // libmpv reached the end of the file at `position`: the item's end, or the start of its hold.
+    void onMediaEnd(double position);
+    void startHold(double position);
+    void stopHold();
+    // The hold's position now, and its clock set again after a change of pause or speed.
+    double holdPosition() const;
+    void syncHoldClock();
+    void onHoldEnd();
+    // A seek within the hold: only its clock moves.
+    bool seekWithinHold();
     void checkEndReached();
     void onTrackList(const void* node);
     void updateStatus();
@@ -204,6 +221,17 @@ private:
     bool m_coreIdle = true;
     bool m_pausedForCache = false;
     bool m_eofReached = false;
+    // The end of the media the item's tracks play, in seconds; the item lasts past it (holds)
+    // when its duration is longer.
+    double m_mediaEnd = 0.0;
+    bool m_holds = false;
+    bool m_holding = false;
+    // The hold's clock: its position when last set, when (steady clock, ns), and its pace.
+    double m_holdFrom = 0.0;
+    qint64 m_holdSinceNs = 0;
+    bool m_holdRunning = false;
+    double m_holdRate = 1.0;
+    QTimer* m_holdEnd = nullptr;
     TimeControlStatus m_status = TimeControlStatus::Paused;
     float m_volume = 1.0f;
     bool m_muted = false;

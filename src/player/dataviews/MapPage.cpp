@@ -20,8 +20,11 @@
 #include <QLabel>
 #include <QWidget>
 
+#include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <string>
 
 namespace {
 
@@ -106,13 +109,42 @@ QString MapPage::floatText(float value) {
     return QString::fromLatin1(buffer, result.ptr - buffer);
 }
 
-std::optional<QString> MapPage::addPosScript(float lat, float lng) {
+bool MapPage::isOnGlobe(float lat, float lng) {
     // A damaged file can hold a finite but absurd coordinate; the page's map library never
     // returns from one, and grows without bound meanwhile.
-    if (!std::isfinite(lat) || !std::isfinite(lng) || std::fabs(lat) > 90.0f || std::fabs(lng) > 180.0f)
+    return std::isfinite(lat) && std::isfinite(lng) && std::fabs(lat) <= 90.0f && std::fabs(lng) <= 180.0f;
+}
+
+std::optional<QString> MapPage::addPosScript(float lat, float lng) {
+    if (!isOnGlobe(lat, lng))
         return std::nullopt;
     return QStringLiteral("addPos(") + floatText(lat) + QStringLiteral(", ") + floatText(lng) +
            QLatin1Char(')');
+}
+
+bool MapPage::Position::operator==(const Position& other) const {
+    return std::bit_cast<std::uint32_t>(lat) == std::bit_cast<std::uint32_t>(other.lat) &&
+           std::bit_cast<std::uint32_t>(lng) == std::bit_cast<std::uint32_t>(other.lng);
+}
+
+QString MapPage::addPosListScript(qsizetype keep, const Position* begin, const Position* end) {
+    // Written straight into one buffer: a whole hour's route is a hundred thousand positions.
+    std::string script = "addPosList(" + std::to_string(keep) + ", [";
+    script.reserve(script.size() + static_cast<std::size_t>(end - begin) * 24 + 2);
+    char number[48];
+    const auto append = [&](float value) {
+        const std::to_chars_result written = std::to_chars(number, number + sizeof number, value);
+        script.append(number, written.ec == std::errc() ? written.ptr : number);
+    };
+    for (const Position* p = begin; p != end; ++p) {
+        script += p == begin ? "[" : ",[";
+        append(p->lat);
+        script += ',';
+        append(p->lng);
+        script += ']';
+    }
+    script += "])";
+    return QString::fromLatin1(script.data(), static_cast<qsizetype>(script.size()));
 }
 
 QString MapPage::districtScript(const QString& name) {
@@ -149,6 +181,7 @@ void MapPage::loadMapPage(bool withGps) {
         m_outlets.mapWebView->load(url, kLoadTimeoutSeconds);
     // A new page holds no route: its first position is sent even when it repeats the last.
     lastAddPos.clear();
+    m_shown.clear();
 }
 
 void MapPage::showMapMessage(bool hasPosition, bool showMap, bool connected) {
@@ -189,6 +222,7 @@ void MapPage::delPos() {
     run({QStringLiteral("delPos()")});
     // The route is empty: the next position is sent whatever it is.
     lastAddPos.clear();
+    m_shown.clear();
 }
 
 void MapPage::updateMapPosition(std::uint32_t dirLat, std::uint32_t dirLng, float lat, float lng) {
@@ -211,41 +245,46 @@ void MapPage::redrawMapTrack(qint64 index) {
     if (!model || index < 0 || index > model->packet.size())
         return;
 
-    delPos();
-    QStringList scripts;
-    const auto degrees = [](const OrvoVideoPacket& packet, float& lat, float& lng) {
-        lat = applyDirection(packet.gps_dir_lati, *packet.gps_latitude);
-        lng = applyDirection(packet.gps_dir_longi, *packet.gps_longitude);
+    const auto degrees = [](const OrvoVideoPacket& packet) -> std::optional<Position> {
+        if (!packet.gps_latitude || !packet.gps_longitude)
+            return std::nullopt;
+        float lat = applyDirection(packet.gps_dir_lati, *packet.gps_latitude);
+        float lng = applyDirection(packet.gps_dir_longi, *packet.gps_longitude);
         if (!(lat > -90.0f && lat < 90.0f))
             lat = nmeaToDegrees(lat);
         if (!(lng > -180.0f && lng < 180.0f))
             lng = nmeaToDegrees(lng);
+        return Position{lat, lng};
     };
-    for (qint64 i = 0; i < index; ++i) {
-        const OrvoVideoPacket& packet = model->packet[i];
-        if (!packet.gps_latitude || !packet.gps_longitude)
-            continue;
-        float lat = 0;
-        float lng = 0;
-        degrees(packet, lat, lng);
-        collectPosition(lat, lng, scripts);
+    // The route as the page is to hold it: each position once, none off the globe.
+    const qsizetype last = std::min<qsizetype>(index, model->packet.size() - 1);
+    std::vector<Position> route;
+    route.reserve(static_cast<std::size_t>(last + 1));
+    for (qsizetype i = 0; i <= last; ++i) {
+        const std::optional<Position> p = degrees(model->packet[i]);
+        if (p && isOnGlobe(p->lat, p->lng) && (route.empty() || !(route.back() == *p)))
+            route.push_back(*p);
     }
-    if (index < model->packet.size()) {
-        const OrvoVideoPacket& packet = model->packet[index];
-        if (packet.gps_latitude && packet.gps_longitude) {
-            float lat = 0;
-            float lng = 0;
-            degrees(packet, lat, lng);
-            collectDistrict(lat, lng, scripts);
-            collectPosition(lat, lng, scripts);
-        }
-    }
+
+    // Only what differs from the route the page holds.
+    std::size_t keep = 0;
+    while (keep < m_shown.size() && keep < route.size() && m_shown[keep] == route[keep])
+        ++keep;
+    QStringList scripts;
+    if (keep != m_shown.size() || keep != route.size())
+        scripts << addPosListScript(static_cast<qsizetype>(keep), route.data() + keep,
+                                    route.data() + route.size());
+    if (index < model->packet.size())
+        if (const std::optional<Position> p = degrees(model->packet[index]))
+            collectDistrict(p->lat, p->lng, scripts);
+    m_shown = std::move(route);
+    lastAddPos = m_shown.empty() ? QString() : *addPosScript(m_shown.back().lat, m_shown.back().lng);
     run(scripts);
 }
 
 void MapPage::collectDistrict(float lat, float lng, QStringList& scripts) const {
     // No place on earth is nearest to a position that is none.
-    if (!addPosScript(lat, lng))
+    if (!isOnGlobe(lat, lng))
         return;
     const std::optional<QString> name = nearestDistrictName(lat, lng);
     if (name && isKoreanInterface())
@@ -258,6 +297,7 @@ void MapPage::collectPosition(float lat, float lng, QStringList& scripts) {
         return;
     scripts << *text;
     lastAddPos = *text;
+    m_shown.push_back({lat, lng});
 }
 
 void MapPage::run(const QStringList& scripts) const {

@@ -10,11 +10,13 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 // The map page of the window player: a web page that draws the current
 // recording's route, chosen by the interface language and driven through its
-// functions delPos(), addPos(lat, lng) and setAdminDistrictName('name'), with
-// a message over it when the network is down or the position is missing.
+// functions delPos(), addPos(lat, lng), addPosList(keep, [[lat, lng], ...])
+// and setAdminDistrictName('name'), with a message over it when the network
+// is down or the position is missing.
 //
 // The pages are "gps.html" (Korean), "gps_eng.html" (English) and
 // "gps_jpn.html" (Japanese) under "/Kavrin/" of the map server named by
@@ -50,7 +52,10 @@ public:
     // conversion.
     void updateMapPosition(std::uint32_t dirLat, std::uint32_t dirLng, float lat, float lng);
     // Draws the current recording's route again, from its first packet up to
-    // and including the packet at `index`.
+    // and including the packet at `index`. The page is sent only what differs
+    // from the route it holds, in one call: a seek back drops the positions
+    // past the new one, a seek forward adds the missing ones, so a seek costs
+    // the same however often it is made.
     void redrawMapTrack(qint64 index);
     // Empties the page's route ("delPos()").
     void delPos();
@@ -75,6 +80,20 @@ public:
     // back as the same 32-bit float; none when either is not a finite number
     // or the position lies outside -90..90 / -180..180.
     static std::optional<QString> addPosScript(float lat, float lng);
+    // Both numbers finite and within -90..90 / -180..180: the only positions the page is sent.
+    static bool isOnGlobe(float lat, float lng);
+    // A position on the page's route (degrees, on the globe).
+    struct Position {
+        float lat = 0.0f;
+        float lng = 0.0f;
+        // The same text on the page: the same floats, bit for bit.
+        bool operator==(const Position& other) const;
+    };
+    // "addPosList(keep, [[lat, lng], ...])" with the numbers written as in addPosScript.
+    static QString addPosListScript(qsizetype keep, const Position* begin, const Position* end);
+    // The route the page holds, as sent to it.
+    const std::vector<Position>& shownRoute() const { return m_shown; }
+
     // "setAdminDistrictName('name')" with the name as an escaped string literal.
     static QString districtScript(const QString& name);
     // The shortest decimal text that reads back as `value`.
@@ -90,4 +109,5 @@ private:
     void run(const QStringList& scripts) const;
 
     Outlets m_outlets;
+    std::vector<Position> m_shown;
 };

@@ -30,8 +30,15 @@ void OrvoGraphChartView::drawChart(const QRectF& rect) {
     platform::logLine(platform::lcPlayer(), "OrvoGraphChartView::drawChart");
     if (orvoPacket) {
         drawSheet(rect);
-        applyLayer(ChartGeometry::speedPath(orvoPacket->packet, rect),
-                   Assets::color(QString::fromLatin1(AssetName::kGraphZ)), QStringLiteral("Speed"));
+        const QList<OrvoVideoPacket>& packets = orvoPacket->packet;
+        const int columns = ChartGeometry::columnCount(rect.width(), devicePixelRatioF());
+        // More samples than pixels: the columns' extremes, reduced once per recording and width.
+        const QPainterPath path =
+            packets.size() > columns
+                ? ChartGeometry::speedColumnPath(
+                      orvoPacket.columnExtremes(ChartGeometry::kSpeedQuantities, columns)[0], rect)
+                : ChartGeometry::speedPath(packets, rect, columns);
+        applyLayer(path, Assets::color(QString::fromLatin1(AssetName::kGraphZ)), QStringLiteral("Speed"));
         return;
     }
     platform::logLine(platform::lcPlayer(), "nil speedmodel");

@@ -44,7 +44,16 @@ void OrvoLineChartView::applyLayer(const QPainterPath& path, const QColor& color
 void OrvoLineChartView::drawChart(const QRectF& rect) {
     if (orvoPacket) {
         drawSheet(rect);
-        const std::array<QPainterPath, 3> paths = ChartGeometry::gsensorPaths(orvoPacket->packet, rect);
+        const QList<OrvoVideoPacket>& packets = orvoPacket->packet;
+        const int columns = ChartGeometry::columnCount(rect.width(), devicePixelRatioF());
+        std::array<QPainterPath, 3> paths;
+        if (packets.size() > columns) {
+            // More samples than pixels: the columns' extremes, reduced once per recording and width.
+            const auto& axes = orvoPacket.columnExtremes(ChartGeometry::kGsensorQuantities, columns);
+            paths = ChartGeometry::gsensorColumnPaths({&axes[0], &axes[1], &axes[2]}, rect);
+        } else {
+            paths = ChartGeometry::gsensorPaths(packets, rect, columns);
+        }
         applyLayer(paths[0], Assets::color(QString::fromLatin1(AssetName::kGraphX)), 0);
         applyLayer(paths[1], Assets::color(QString::fromLatin1(AssetName::kGraphY)), 1);
         applyLayer(paths[2], Assets::color(QString::fromLatin1(AssetName::kGraphZ)), 2);

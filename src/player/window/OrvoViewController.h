@@ -292,8 +292,11 @@ public:
     // One tick: stores orvoPlayer's position in lastPlayTime and updates the time display.
     void timerInterval();
     // Queues updateTimeDisplay on the main queue.
-    void updatePlayTime(qint64 current, qint64 total);
-    void updateTimeDisplay(qint64 current, qint64 total);
+    void updatePlayTime(qint64 current, qint64 total, bool seek = false);
+    // The time texts, the slider and the data panel at `current` of `total` seconds. The ticks
+    // show nothing during the first hundredth (a recording still loading); a seek (`seek`) shows
+    // where it lands, limited to the recording, the start included.
+    void updateTimeDisplay(qint64 current, qint64 total, bool seek = false);
 
     // --- Transport, rate and view controls (OrvoViewControllerTransport.cpp) ---
     // The window is zoomed by the full-screen button rather than resized by the user.

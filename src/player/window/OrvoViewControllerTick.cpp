@@ -15,6 +15,8 @@
 
 #include <QTimer>
 
+#include <algorithm>
+
 void OrvoViewController::startPlayTimer() {
     platform::logLine(platform::lcPlayer(), "startPlayTimer");
     if (currentTrackTimer)
@@ -39,21 +41,26 @@ void OrvoViewController::timerInterval() {
     updatePlayTime(time.value() / time.timescale(), duration.value() / duration.timescale());
 }
 
-void OrvoViewController::updatePlayTime(qint64 current, qint64 total) {
-    mainQueueAsync(this, [this, current, total] { updateTimeDisplay(current, total); });
+void OrvoViewController::updatePlayTime(qint64 current, qint64 total, bool seek) {
+    mainQueueAsync(this, [this, current, total, seek] { updateTimeDisplay(current, total, seek); });
 }
 
-void OrvoViewController::updateTimeDisplay(qint64 current, qint64 total) {
-    if (orvoPlayer && orvoPlayer->currentItem() &&
-        orvoPlayer->currentItem()->currentTime() == MediaTime::zero())
-        return;
+void OrvoViewController::updateTimeDisplay(qint64 current, qint64 total, bool seek) {
     // Without a length yet (an item still loading) there is no position to show.
     if (total <= 0)
         return;
+    if (seek) {
+        // The players stop at the recording's ends, and so does the display.
+        current = std::clamp<qint64>(current, 0, total);
+    } else {
+        if (orvoPlayer && orvoPlayer->currentItem() &&
+            orvoPlayer->currentItem()->currentTime() == MediaTime::zero())
+            return;
+        // Also false for 0 / 0.
+        if (!(static_cast<double>(current) / static_cast<double>(total) > 0.01))
+            return;
+    }
     const double fraction = static_cast<double>(current) / static_cast<double>(total);
-    // Also false for 0 / 0.
-    if (!(fraction > 0.01))
-        return;
     if (videoCurrentText)
         videoCurrentText->setText(timeString(current));
     if (videoTotalText)

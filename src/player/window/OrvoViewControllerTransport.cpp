@@ -118,7 +118,7 @@ void OrvoViewController::seekBySeconds(double delta) {
         return;
     // The target is not limited to the recording: the players stop at its ends.
     const double target = current + delta;
-    updatePlayTime(static_cast<qint64>(target), static_cast<qint64>(total));
+    updatePlayTime(static_cast<qint64>(target), static_cast<qint64>(total), true);
     seekAllPlayers(MediaTime::makeWithSeconds(target, 1000));
 
     const std::optional<orvoPacketModel> model = packetModelForURL(currentRecording->url);

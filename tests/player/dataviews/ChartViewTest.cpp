@@ -280,3 +280,54 @@ TEST(ChartViews, RenderedLinesLieWhereTheValuesSay) {
         bump = bump || lineImage.pixelColor(152, y).rgb() == QColor(0x1e, 0xc7, 0xff).rgb();
     EXPECT_TRUE(bump);
 }
+
+TEST(ChartViews, DenseTrackDrawsAtMostTwoPointsPerPixelColumnAndKeepsItsPeaks) {
+    // Three million samples of small wobble, with one peak and one dip each.
+    constexpr qsizetype kCount = 3'000'000;
+    constexpr qsizetype kPeak = 1'234'567;
+    constexpr qsizetype kDip = 2'345'678;
+    QList<OrvoVideoPacket> packets(kCount);
+    for (qsizetype i = 0; i < kCount; ++i) {
+        const float wobble = (i % 7) * 0.01f;
+        packets[i] = gsensor(wobble, wobble, wobble);
+        packets[i].gps_speed = 50.0f + wobble;
+    }
+    packets[kPeak] = gsensor(1.9f, 1.9f, 1.9f);
+    packets[kPeak].gps_speed = 180.0f;
+    packets[kDip] = gsensor(-1.9f, -1.9f, -1.9f);
+    const orvoPacketModel model{QStringLiteral("/dense.mp4"), packets};
+
+    OrvoLineChartView line;
+    line.resize(400, 100);
+    line.orvoPacket = model;
+    line.drawChart(QRectF(line.rect()));
+    OrvoGraphChartView graph;
+    graph.resize(400, 100);
+    graph.orvoPacket = model;
+    graph.drawChart(QRectF(graph.rect()));
+
+    // Where a sample's column lies: the peak in column 164, the dip in column 312.
+    const auto columnOf = [](qsizetype i) { return static_cast<double>(i * 400 / kCount); };
+    for (const QPainterPath* path :
+         {&line.xLayer.path, &line.yLayer.path, &line.zLayer.path, &graph.speedLayer.path}) {
+        ASSERT_LE(path->elementCount(), 2 * 400);
+        std::vector<int> perColumn(400);
+        for (int e = 0; e < path->elementCount(); ++e) {
+            const int column = static_cast<int>(path->elementAt(e).x);
+            ASSERT_TRUE(column >= 0 && column < 400) << path->elementAt(e).x;
+            ASSERT_LE(++perColumn[column], 2) << "column " << column;
+        }
+    }
+    // The peak and the dip stay where they were, at their full height.
+    const auto reaches = [](const QPainterPath& path, double column, double y) {
+        for (int e = 0; e < path.elementCount(); ++e)
+            if (path.elementAt(e).x >= column && path.elementAt(e).x <= column + 1.0 &&
+                std::abs(path.elementAt(e).y - y) < 1e-3)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(reaches(line.xLayer.path, columnOf(kPeak), 97.5));
+    EXPECT_TRUE(reaches(line.zLayer.path, columnOf(kDip), 2.5));
+    EXPECT_TRUE(reaches(graph.speedLayer.path, columnOf(kPeak), 90.0));
+    EXPECT_FALSE(reaches(line.xLayer.path, columnOf(kPeak) + 5.0, 97.5));
+}

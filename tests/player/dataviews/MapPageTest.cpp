@@ -535,10 +535,10 @@ TEST_F(MapPageWeb, OneFailingCallLosesOnlyItself) {
     setLanguages(QStringList{"en"});
     map.loadMapPage(true);
     ASSERT_TRUE(webtest::waitForLoad(view));
-    // A page whose addPos throws for one position (as a damaged value could make it).
+    // A page whose map library throws for one position (as a damaged value could make it).
     webtest::evaluate(
-        view, QStringLiteral("(function () { var add = window.addPos; window.addPos = function (a, b) {"
-                             " if (a === 2) throw new Error('bad position'); add(a, b); }; })()"));
+        view, QStringLiteral("(function () { var make = L.latLng; L.latLng = function (a, b) {"
+                             " if (a === 2) throw new Error('bad position'); return make(a, b); }; })()"));
     const QString path = QStringLiteral("/recordings/20241108-101000_F_N.mp4");
     orvoPacketModel model{path, {}};
     for (const float v : {1.0f, 2.0f, 3.0f, 4.0f}) {
@@ -569,4 +569,36 @@ TEST_F(MapPageWeb, PositionsOffTheGlobeNeverReachThePage) {
     map.updateMapPosition(1, 1, -1e16f, 127.0f);
     expectRoute({{37.5f, 127.0f}});
     EXPECT_EQ(this->district(), district);
+}
+
+TEST_F(MapPageWeb, SeeksSendOneCallAndLeaveTheRouteOfAStraightRun) {
+    setLanguages(QStringList{"en"});
+    map.loadMapPage(true);
+    ASSERT_TRUE(webtest::waitForLoad(view));
+    // Every call of a page function is counted.
+    webtest::evaluate(view,
+                      QStringLiteral("window.calls = 0; ['addPos', 'delPos', 'addPosList'].forEach("
+                                     "function (n) { var f = window[n]; if (f) window[n] = function () {"
+                                     " ++window.calls; return f.apply(this, arguments); }; }); 1"));
+    const QString path = QStringLiteral("/recordings/20241108-102000_F_N.mp4");
+    orvoPacketModel model{path, {}};
+    for (int i = 0; i < 3000; ++i) {
+        OrvoVideoPacket p;
+        p.gps_latitude = 37.0f + static_cast<float>(i) * 1e-4f;
+        p.gps_longitude = 127.0f + static_cast<float>(i) * 1e-4f;
+        model.packet.append(p);
+    }
+    packetCache.append(model);
+    currentRecording = orvoTableModel{QUrl::fromLocalFile(path), {}};
+    // Back, forward, past the end and to the start: each seek one call, and the route that of a
+    // straight run to that packet.
+    for (const qint64 index : {2000, 500, 2000, 2999, 0, 1500}) {
+        SCOPED_TRACE(index);
+        webtest::evaluate(view, QStringLiteral("window.calls = 0"));
+        map.redrawMapTrack(index);
+        EXPECT_EQ(webtest::evaluate(view, QStringLiteral("window.calls")).toInt(), 1);
+        const QVariantList points = route();
+        ASSERT_EQ(points.size(), index + 1);
+        EXPECT_FLOAT_EQ(points.last().toList().value(0).toFloat(), *model.packet[index].gps_latitude);
+    }
 }

@@ -7,6 +7,7 @@
 #include "controls/OrvoGrayView.h"
 #include "controls/OrvoPopupBtnCell.h"
 #include "controls/OrvoSliderCell.h"
+#include "controls/OrvoVerticalAlignText.h"
 #include "controls/VolumeSliderCell.h"
 #include "platform/system/UserDefaults.h"
 #include "platform/ui/KeyMonitor.h"
@@ -137,6 +138,20 @@ TEST_F(HotKeyTest, ThePlayingRowComesIntoSightWhenPlaybackMovesOn) {
     keyboard::type(w.window(), Qt::Key_Comma, QStringLiteral(","));
     ASSERT_TRUE(waitFor([] { return currentIndex == 39; }));
     EXPECT_TRUE(inSight(39));
+}
+
+TEST_F(HotKeyTest, BackToTheStartWhilePausedShowsTheStart) {
+    ASSERT_TRUE(w.playThreeChannels(mode::multiple_ch, 2.2));
+    keyboard::type(w.window(), Qt::Key_Space, QStringLiteral(" "));
+    ASSERT_TRUE(waitFor([&] { return player().videoCurrentText->text() >= QStringLiteral("00:00:02"); }));
+    // Left lands at the start: the time and the slider show it while the recording stays paused.
+    keyboard::type(w.window(), Qt::Key_Left);
+    ASSERT_TRUE(w.playersNear(0.0, 0.06));
+    EXPECT_TRUE(waitFor([&] {
+        return player().videoCurrentText->text() == QStringLiteral("00:00:00") &&
+               player().videoSlider->doubleValue() == 0.0;
+    })) << player().videoCurrentText->text().toStdString();
+    EXPECT_EQ(playState, 2);
 }
 
 TEST_F(HotKeyTest, UpAndDownChangeTheShownPlayersVolumeInSteps) {

@@ -6,6 +6,7 @@
 
 #include "controls/OrvoSliderCell.h"
 #include "controls/OrvoVerticalAlignText.h"
+#include "platform/media/Player.h"
 #include "platform/media/PlayerItem.h"
 #include "platform/system/Bundle.h"
 #include "playback/ChannelSync.h"
@@ -246,6 +247,46 @@ TEST_F(PlaybackTest, TheEndOfARecordingPlaysTheNextOrTheSameAgain) {
     EXPECT_EQ(currentIndex, 0);
     EXPECT_EQ(currentAsset, asset) << "the same asset is replayed";
     EXPECT_LT(player(0)->currentSeconds(), 1.4);
+}
+
+TEST_F(PlaybackTest, AShorterChannelHoldsItsLastPictureUntilTheLongestChannelEnds) {
+    // A front file cut off after 3 s (a power cut) beside a rear file of 30 s.
+    samplegen::RecordingOptions options;
+    options.width = 320;
+    options.height = 180;
+    options.seconds = 3;
+    const QString front = movies.path() + QStringLiteral("/20241108-095000_F_N.mp4");
+    const QString rear = movies.path() + QStringLiteral("/20241108-095000_R_N.mp4");
+    samplegen::writeRecording(front.toStdString(), options);
+    options.seconds = 30;
+    options.audio = false;
+    options.look = samplegen::Look::Rear;
+    samplegen::writeRecording(rear.toStdString(), options);
+    setList({entry(front, rear), single});
+    for (const mode channels : {mode::multiple_ch, mode::ch1}) {
+        SCOPED_TRACE(static_cast<int>(channels));
+        playMode = channels;
+        currentIndex = -1;
+        vc->playNext();
+        ASSERT_TRUE(waitFor([&] {
+            return vc->orvoPlayer && vc->orvoPlayer->currentItem() &&
+                   vc->orvoPlayer->currentItem()->status() == PlayerItem::Status::ReadyToPlay;
+        }));
+        EXPECT_EQ(vc->orvoPlayer, player(0));
+        vc->channelSync().seekAllKeepingState(MediaTime(2500, 1000));
+        // Past the front file's end the recording goes on, its front picture held.
+        ASSERT_TRUE(waitFor([&] { return vc->orvoPlayer && vc->orvoPlayer->currentSeconds() > 4.0; }));
+        EXPECT_EQ(currentIndex, 0);
+        EXPECT_TRUE(player(0)->isHoldingLastFrame());
+        EXPECT_TRUE(waitFor([&] { return vc->videoTotalText->text() == QStringLiteral("00:00:30"); }));
+        if (channels == mode::multiple_ch) {
+            EXPECT_GT(player(1)->currentSeconds(), 3.5);
+        }
+        // The recording ends with its longest channel.
+        vc->channelSync().seekAllKeepingState(MediaTime(29500, 1000));
+        EXPECT_TRUE(waitFor([&] { return currentIndex == 1; }));
+        vc->stopPlayback();
+    }
 }
 
 TEST_F(PlaybackTest, AnAviRecordingIsRewrappedAndPlaysItsTwoChannels) {
