@@ -256,7 +256,8 @@ std::optional<QUrl> resolveBookmark(const QByteArray& data, const QString& key) 
 }
 
 std::optional<QUrl> openPanelStartDirectory(const std::optional<QUrl>& lastDirectory,
-                                            const QList<QUrl>& mountedVolumes) {
+                                            const QList<QUrl>& mountedVolumes,
+                                            const QList<QUrl>& cardCandidates) {
     if (lastDirectory) {
         printLine(QStringLiteral("lastDirectory : ") + lastDirectory->toString());
         if (lastDirectory->isLocalFile() && QFileInfo::exists(lastDirectory->toLocalFile()))
@@ -270,6 +271,9 @@ std::optional<QUrl> openPanelStartDirectory(const std::optional<QUrl>& lastDirec
                   names.join(QStringLiteral(", ")) + QLatin1Char(']'));
         return mountedVolumes.at(1);
     }
+    // A card mounted beside the system disk alone.
+    if (!cardCandidates.isEmpty())
+        return cardCandidates.first();
     // Not the folder the program happens to run in (often "/" from a desktop menu).
     return QUrl::fromLocalFile(QDir::homePath());
 }

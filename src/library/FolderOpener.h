@@ -38,9 +38,10 @@ void storeFolderBookmark(const QUrl& url, const QString& key);
 
 // The folder the open panel starts in: the stored "SDcardDirectory" when it
 // still exists, else the second of the mounted volumes when three or more are
-// mounted, else the user's home folder.
+// mounted, else the first volume that can be a card, else the user's home folder.
 std::optional<QUrl> openPanelStartDirectory(const std::optional<QUrl>& lastDirectory,
-                                            const QList<QUrl>& mountedVolumes);
+                                            const QList<QUrl>& mountedVolumes,
+                                            const QList<QUrl>& cardCandidates = {});
 
 // Opening a folder (or a memory card) as the window player's recording source:
 // reading the card's "ver.txt", collecting the recordings of the folder and of

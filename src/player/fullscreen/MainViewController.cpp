@@ -397,8 +397,8 @@ void MainViewController::onOpenBtnTap() {
     std::optional<QUrl> lastDirectory;
     if (stored.isValid() && !stored.toUrl().isEmpty())
         lastDirectory = stored.toUrl();
-    if (const std::optional<QUrl> start =
-            openPanelStartDirectory(lastDirectory, Volumes::mountedVolumeURLs(true)))
+    if (const std::optional<QUrl> start = openPanelStartDirectory(
+            lastDirectory, Volumes::mountedVolumeURLs(true), Volumes::cardCandidateURLs()))
         panel.setDirectoryUrl(*start);
     panel.setWindowTitle(localized("Choose video file or directory"));
     panel.setFileMode(QFileDialog::Directory);

@@ -128,7 +128,8 @@ void OrvoViewController::onOpenBtnTap() {
     std::optional<QUrl> lastDirectory;
     if (stored.isValid() && !stored.toUrl().isEmpty())
         lastDirectory = stored.toUrl();
-    if (const std::optional<QUrl> start = openPanelStartDirectory(lastDirectory, volumes))
+    if (const std::optional<QUrl> start =
+            openPanelStartDirectory(lastDirectory, volumes, Volumes::cardCandidateURLs()))
         panel.setDirectoryUrl(*start);
     panel.setWindowTitle(localized("Choose video file or directory"));
     panel.setSizeGripEnabled(true);
