@@ -23,7 +23,8 @@ public:
     // The samples kept of a recording of `seconds`; none, or not a positive finite number, means
     // unknown and gives kMaxSamples.
     static int ForDuration(std::optional<double> seconds);
-    // The samples looked at in a recording of `seconds`, the rest are not read; unknown gives kMaxRead.
+    // The samples looked at in a recording of `seconds`, the rest are not read; unknown gives
+    // kMaxSamples.
     static int ReadForDuration(std::optional<double> seconds);
 
     // The stride that keeps at most `limit` of a track of `count` samples: samples 0, stride,
