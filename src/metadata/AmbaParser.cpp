@@ -39,7 +39,8 @@ struct AmbaParser::WalkState {
     bool data = false;                          // a null media header has been seen
     uint64_t sampleVisits = 0;                  // samples still to be looked at in this parse
     uint64_t sampleBytes = 0;                   // sample bytes still to be read in this parse
-    int sampleLimit = SampleLimit::kMaxSamples; // the most samples the recording can hold
+    int sampleLimit = SampleLimit::kMaxSamples; // the most samples the recording keeps
+    int readLimit = SampleLimit::kMaxRead;      // the most samples of the track looked at
 };
 
 AmbaParser::AmbaParser(bool firstPacketBreak)
@@ -64,6 +65,7 @@ void AmbaParser::ReleaseArrays() {
 
 void AmbaParser::ClearSampleTable() {
     m_sampleCount = 0;
+    m_sampleStride = 1;
     m_sampleSizes.clear();
     m_sampleSizes.shrink_to_fit();
     m_chunkOffsets.clear();
@@ -77,6 +79,7 @@ long AmbaParser::Parse(const char* path) {
     // Samples of one track are disjoint parts of the file: together they can neither be more
     // than a quarter of its bytes in number (each needs a 4-byte size entry) nor larger than it.
     WalkState state;
+    SetLimits(state, std::nullopt);
     state.sampleVisits = file.Size() / 4 + 1;
     state.sampleBytes = file.Size();
 
@@ -100,7 +103,7 @@ void AmbaParser::OnBox(BoundedFile& file, Mp4Box& box, WalkState& state) {
     } else if (box.Is("trak")) {
         state.video = false;
     } else if (box.Is("mvhd")) {
-        state.sampleLimit = SampleLimit::ForDuration(Mp4BoxWalker::MovieSeconds(file, box));
+        SetLimits(state, Mp4BoxWalker::MovieSeconds(file, box));
     } else if (box.Is("stsz")) {
         if (state.video) {
             uint32_t frames = 0;
@@ -111,7 +114,7 @@ void AmbaParser::OnBox(BoundedFile& file, Mp4Box& box, WalkState& state) {
             box.resumeAt = box.End();
         }
         if (state.data) {
-            ReadSampleSizes(file, box, state.sampleLimit);
+            ReadSampleSizes(file, box, state);
             box.resumeAt = box.End();
         }
     } else if (box.Is("stco")) {
@@ -120,7 +123,13 @@ void AmbaParser::OnBox(BoundedFile& file, Mp4Box& box, WalkState& state) {
     }
 }
 
-void AmbaParser::ReadSampleSizes(BoundedFile& file, const Mp4Box& box, int limit) {
+void AmbaParser::SetLimits(WalkState& state, std::optional<double> seconds) const {
+    state.sampleLimit = SampleLimit::ForDuration(seconds);
+    // The first sample needs no samples spread over the recording.
+    state.readLimit = m_bFirstPacketBreak ? state.sampleLimit : SampleLimit::ReadForDuration(seconds);
+}
+
+void AmbaParser::ReadSampleSizes(BoundedFile& file, const Mp4Box& box, const WalkState& state) {
     uint32_t declared = 0;
     if (!box.Holds(16, 4) || !file.ReadBE32At(box.start + 16, declared)) {
         ParserOutput::printf("fseek(%ld) fail\n", static_cast<long>(box.start + 16));
@@ -130,28 +139,29 @@ void AmbaParser::ReadSampleSizes(BoundedFile& file, const Mp4Box& box, int limit
     m_nFrameCount = static_cast<int>(declared);
     if (m_nFrameCount <= 0)
         return;
-    // The box's sample size field (after its version and flags): when it is not
-    // 0, every sample has that size and the box holds no table of sizes.
+    // The box's sample size field (after its version and flags): when it is not 0, every sample
+    // has that size and the box holds no table of sizes. Samples are disjoint parts of the file:
+    // no more of them than fit in it; only the size entries the box really holds make samples.
     uint32_t constantSize = 0;
-    if (box.Holds(12, 4) && file.ReadBE32At(box.start + 12, constantSize) && constantSize != 0) {
-        // Samples are disjoint parts of the file: no more of them than fit in it, nor than the
-        // recording can hold.
-        const uint64_t count = std::min<uint64_t>(
-            {static_cast<uint64_t>(m_nFrameCount), file.Size() / constantSize, static_cast<uint64_t>(limit)});
-        m_sampleCount = static_cast<int>(count);
+    const bool constant =
+        box.Holds(12, 4) && file.ReadBE32At(box.start + 12, constantSize) && constantSize != 0;
+    const uint64_t inBox = box.size >= 20 ? (box.size - 20) / 4 : 0;
+    const uint64_t inFile =
+        constant ? file.Size() / constantSize : file.Available(box.start + 20, inBox * 4) / 4;
+    // Of a track of more samples than the recording keeps, samples spread evenly over it are kept.
+    const uint64_t track = std::min<uint64_t>(
+        {static_cast<uint64_t>(m_nFrameCount), inFile, static_cast<uint64_t>(state.readLimit)});
+    m_sampleStride = SampleLimit::StrideFor(track, static_cast<uint64_t>(state.sampleLimit));
+    const uint64_t count = SampleLimit::KeptAt(track, m_sampleStride);
+    m_sampleCount = static_cast<int>(count);
+    if (constant) {
         m_sampleSizes.assign(count, constantSize);
         return;
     }
-    // Only the size entries the box really holds make samples.
-    const uint64_t inBox = box.size >= 20 ? (box.size - 20) / 4 : 0;
-    const uint64_t inFile = file.Available(box.start + 20, inBox * 4) / 4;
-    const uint64_t count =
-        std::min<uint64_t>({static_cast<uint64_t>(m_nFrameCount), inFile, static_cast<uint64_t>(limit)});
-    m_sampleCount = static_cast<int>(count);
     m_sampleSizes.assign(count, 0);
     std::vector<unsigned char> raw(count * 4);
-    const size_t got = file.ReadAt(box.start + 20, raw.data(), raw.size());
-    for (size_t i = 0; i < got / 4; ++i) {
+    const size_t got = file.ReadEvery(box.start + 20, 4, m_sampleStride, count, raw.data());
+    for (size_t i = 0; i < got; ++i) {
         const unsigned char* b = raw.data() + i * 4;
         m_sampleSizes[i] = (uint32_t(b[0]) << 24) | (uint32_t(b[1]) << 16) | (uint32_t(b[2]) << 8) | b[3];
     }
@@ -162,12 +172,13 @@ void AmbaParser::ReadSamples(BoundedFile& file, Mp4Box& box, WalkState& state) {
     if (!box.Holds(16, 0) || box.start + 16 > file.Size()) {
         ParserOutput::printf("fseek(%ld) fail\n", static_cast<long>(box.start));
     } else {
-        // The box's own entry count is not trusted: its remaining bytes are the offsets.
+        // The box's own entry count is not trusted: its remaining bytes are the offsets. Those of
+        // the samples kept are read: one every m_sampleStride.
         const uint64_t inBox = (box.size - 16) / 4;
-        const uint64_t wanted = std::min<uint64_t>(inBox, static_cast<uint64_t>(m_sampleCount));
-        std::vector<unsigned char> raw(file.Available(box.start + 16, wanted * 4));
-        const size_t got = file.ReadAt(box.start + 16, raw.data(), raw.size());
-        m_chunkOffsets.resize(got / 4);
+        const uint64_t wanted = std::min<uint64_t>(SampleLimit::KeptAt(inBox, m_sampleStride),
+                                                   static_cast<uint64_t>(m_sampleCount));
+        std::vector<unsigned char> raw(wanted * 4);
+        m_chunkOffsets.resize(file.ReadEvery(box.start + 16, 4, m_sampleStride, wanted, raw.data()));
         for (size_t i = 0; i < m_chunkOffsets.size(); ++i) {
             const unsigned char* b = raw.data() + i * 4;
             m_chunkOffsets[i] =

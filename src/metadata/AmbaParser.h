@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class BoundedFile;
@@ -31,16 +32,21 @@ private:
     struct WalkState;
 
     void OnBox(BoundedFile& file, Mp4Box& box, WalkState& state);
-    // Reads the sample table of the data track, at most `limit` samples.
-    void ReadSampleSizes(BoundedFile& file, const Mp4Box& box, int limit);
+    // The samples kept and looked at in a recording of `seconds` (SampleLimit).
+    void SetLimits(WalkState& state, std::optional<double> seconds) const;
+    // Reads the sample table of the data track: at most state.sampleLimit samples, spread evenly
+    // over at most state.readLimit.
+    void ReadSampleSizes(BoundedFile& file, const Mp4Box& box, const WalkState& state);
     void ReadSamples(BoundedFile& file, Mp4Box& box, WalkState& state);
     void DecodeSentence(GpsRecord& record, const char* sentence, size_t length);
     void ReleaseArrays();
     void ClearSampleTable();
 
     std::unique_ptr<unsigned char[]> m_buffer;
-    // The data track's sample table, one sample per chunk; each parser keeps its own.
+    // The data track's sample table, one sample per chunk, of the samples kept (one every
+    // m_sampleStride of the track); each parser keeps its own.
     int m_sampleCount = 0;
+    uint64_t m_sampleStride = 1;
     std::vector<uint32_t> m_sampleSizes;
     std::vector<uint32_t> m_chunkOffsets;
 };

@@ -2,6 +2,7 @@
 
 #include "metadata/AvInput.h"
 #include "metadata/AvPacket.h"
+#include "metadata/EvenSampler.h"
 #include "metadata/ParserOutput.h"
 #include "metadata/SampleLimit.h"
 #include "metadata/VideoPacketDecoder.h"
@@ -42,38 +43,34 @@ AviSimpleParser::~AviSimpleParser() {
 
 long AviSimpleParser::Clear() {
     ReleaseMembers();
-    m_gpsList.clear();
-    m_sensorList.clear();
     return 0;
 }
 
-bool AviSimpleParser::AppendPacket(const unsigned char* data, int size) {
+std::optional<AviSimpleParser::Sample> AviSimpleParser::ReadPacket(const unsigned char* data, int size) {
     if (data == nullptr || size < 0 || std::size_t(size) < kVideoPacketSize)
-        return false;
-    m_sensorList.push_back({floatAt(data, 40), floatAt(data, 44), floatAt(data, 48)});
-    GpsRecord record{};
-    record.speed = floatAt(data, 56);
-    record.latitude = floatAt(data, 60);
-    record.longitude = floatAt(data, 64);
-    m_gpsList.push_back(record);
-    return true;
+        return std::nullopt;
+    Sample sample{};
+    sample.sensor = {floatAt(data, 40), floatAt(data, 44), floatAt(data, 48)};
+    sample.gps.speed = floatAt(data, 56);
+    sample.gps.latitude = floatAt(data, 60);
+    sample.gps.longitude = floatAt(data, 64);
+    return sample;
 }
 
-void AviSimpleParser::StoreLists() {
+void AviSimpleParser::StoreSamples(const std::vector<Sample>& samples) {
     delete[] m_pSensorData;
     delete[] m_pGpsData;
     m_pSensorData = nullptr;
     m_pGpsData = nullptr;
 
-    m_nSensorData = int(m_sensorList.size());
-    if (!m_sensorList.empty()) {
-        m_pSensorData = new SensorRecord[m_sensorList.size()]();
-        std::memcpy(m_pSensorData, m_sensorList.data(), m_sensorList.size() * sizeof(SensorRecord));
-    }
-    m_nGpsData = m_nFrameCount = int(m_gpsList.size());
-    if (!m_gpsList.empty()) {
-        m_pGpsData = new GpsRecord[m_gpsList.size()]();
-        std::copy(m_gpsList.begin(), m_gpsList.end(), m_pGpsData);
+    m_nSensorData = m_nGpsData = m_nFrameCount = int(samples.size());
+    if (!samples.empty()) {
+        m_pSensorData = new SensorRecord[samples.size()]();
+        m_pGpsData = new GpsRecord[samples.size()]();
+        for (std::size_t i = 0; i < samples.size(); ++i) {
+            m_pSensorData[i] = samples[i].sensor;
+            m_pGpsData[i] = samples[i].gps;
+        }
     }
     ParserOutput::printf("nTotalBytes = %d\n", m_nGpsData * kRecordBytes);
 }
@@ -92,24 +89,25 @@ long AviSimpleParser::Parse(const char* path) {
     if (!input.streamTypesKnown())
         input.findStreamInfo();
 
-    m_gpsList.clear();
-    m_sensorList.clear();
-    // No more packets than the recording can hold are kept: the rest plays without data.
-    const std::size_t limit = std::size_t(SampleLimit::ForDuration(input.durationSeconds()));
+    // No more packets than the recording can hold are looked at, and of more than it keeps,
+    // packets spread evenly over the stream are kept: the rest plays without data.
+    const std::optional<double> seconds = input.durationSeconds();
+    EvenSampler<Sample> samples(std::size_t(SampleLimit::ForDuration(seconds)));
+    const uint64_t readLimit = uint64_t(SampleLimit::ReadForDuration(seconds));
     const int dataStream = input.dataStreamIndex();
     if (dataStream >= 0) {
         AvPacket packet;
         while (packet.valid() && av_read_frame(input.context(), packet.get()) >= 0) {
-            const bool ours = packet->stream_index == dataStream;
             // A packet shorter than the layout holds no sample and is passed over.
-            const bool appended = ours && AppendPacket(packet->data, packet->size);
+            const std::optional<Sample> sample =
+                packet->stream_index == dataStream ? ReadPacket(packet->data, packet->size) : std::nullopt;
             av_packet_unref(packet.get());
-            if (appended && (m_bFirstPacketBreak || m_gpsList.size() >= limit))
+            if (sample && samples.Next())
+                samples.Keep(*sample);
+            if (sample && (m_bFirstPacketBreak || samples.Seen() >= readLimit))
                 break;
         }
     }
-    StoreLists();
-    m_gpsList.clear();
-    m_sensorList.clear();
+    StoreSamples(samples.Kept());
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "metadata/ISimpleParser.h"
 
+#include <optional>
 #include <vector>
 
 // Parser of ".avi" recordings: every packet of the file's first data stream is
@@ -18,11 +19,14 @@ public:
     long Clear() override;
 
 private:
-    // Appends the record and the sample of one packet; false when the packet is too short.
-    bool AppendPacket(const unsigned char* data, int size);
-    // Moves the lists into the member arrays and counts.
-    void StoreLists();
+    // The record and the sample of one packet.
+    struct Sample {
+        GpsRecord gps;
+        SensorRecord sensor;
+    };
 
-    std::vector<GpsRecord> m_gpsList;
-    std::vector<SensorRecord> m_sensorList;
+    // The sample of a packet; none when the packet is too short to hold one.
+    static std::optional<Sample> ReadPacket(const unsigned char* data, int size);
+    // Moves the samples into the member arrays and counts.
+    void StoreSamples(const std::vector<Sample>& samples);
 };

@@ -4,7 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
 #include <limits>
+#include <vector>
 
 BoundedFile::~BoundedFile() {
     Close();
@@ -60,6 +63,36 @@ size_t BoundedFile::ReadAt(uint64_t offset, void* buffer, size_t size) {
 
 bool BoundedFile::ReadExactAt(uint64_t offset, void* buffer, size_t size) {
     return ReadAt(offset, buffer, size) == size;
+}
+
+size_t BoundedFile::ReadEvery(uint64_t offset, size_t size, uint64_t stride, size_t count,
+                              unsigned char* out) {
+    if (size == 0 || stride <= 1)
+        return size == 0 ? 0 : ReadAt(offset, out, count * size) / size;
+    // Records near each other are read a block at a time, far ones one by one.
+    constexpr uint64_t kBlock = 65536;
+    const uint64_t step = stride * size;
+    std::vector<unsigned char> block(step < kBlock ? kBlock : 0);
+    size_t done = 0;
+    while (done < count) {
+        const uint64_t at = offset + done * step;
+        if (block.empty()) {
+            if (ReadAt(at, out + done * size, size) != size)
+                break;
+            ++done;
+            continue;
+        }
+        const size_t records =
+            static_cast<size_t>(std::min<uint64_t>(count - done, (kBlock - size) / step + 1));
+        const size_t got = ReadAt(at, block.data(), (records - 1) * step + size);
+        size_t i = 0;
+        for (; i < records && i * step + size <= got; ++i)
+            std::memcpy(out + (done + i) * size, block.data() + i * step, size);
+        done += i;
+        if (i < records)
+            break;
+    }
+    return done;
 }
 
 bool BoundedFile::ReadBE32At(uint64_t offset, uint32_t& value) {

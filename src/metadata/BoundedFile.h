@@ -25,6 +25,9 @@ public:
     size_t ReadAt(uint64_t offset, void* buffer, size_t size);
     // Reads exactly size bytes at offset; false (buffer untouched or partly filled) otherwise.
     bool ReadExactAt(uint64_t offset, void* buffer, size_t size);
+    // Reads `count` records of `size` bytes into out (count * size bytes), the first at offset and
+    // each `stride` records after the one before; returns how many were read whole, in order.
+    size_t ReadEvery(uint64_t offset, size_t size, uint64_t stride, size_t count, unsigned char* out);
     // Reads a big-endian 32-bit value at offset.
     bool ReadBE32At(uint64_t offset, uint32_t& value);
     // Reads a big-endian 64-bit value at offset.

@@ -1,6 +1,7 @@
 #include "metadata/CMovieOldParser.h"
 
 #include "metadata/BoundedFile.h"
+#include "metadata/EvenSampler.h"
 #include "metadata/Mp4BoxWalker.h"
 #include "metadata/NmeaFields.h"
 #include "metadata/ParserOutput.h"
@@ -28,12 +29,49 @@ float readLEFloat(const unsigned char* b) {
     return value;
 }
 
-// Bytes of a "GPSR" payload read per sample the recording can hold (an RMC sentence and its
-// head take under 100), and at least enough for one sentence as long as the scratch buffer.
+// Bytes of a "GPSR" payload read and kept per sample (an RMC sentence and its head take under
+// 100), and at least enough for one sentence as long as the scratch buffer.
 constexpr uint64_t kGpsBytesPerSample = 256;
 constexpr uint64_t kMinGpsBytes = 2 * CMovieOldParser::kBufferSize;
 // Bytes of a "GPSR" payload read at a time.
-constexpr uint64_t kGpsReadStep = 65536;
+constexpr size_t kGpsReadStep = 65536;
+// The bytes of a "GPSR" entry of zeros: no fix.
+constexpr size_t kEntryHead = 8;
+
+// Reads a payload front to back a step at a time, never past `end` bytes of it.
+class StepReader {
+public:
+    StepReader(BoundedFile& file, uint64_t start, uint64_t end) : m_file(file), m_start(start), m_end(end) {}
+
+    // Copies the `size` bytes at `offset` of the payload to out; false past the end or when the
+    // read fails (then failed() says so).
+    bool Read(uint64_t offset, size_t size, unsigned char* out) {
+        if (offset > m_end || size > m_end - offset)
+            return false;
+        if (offset < m_stepAt || offset + size > m_stepAt + m_step.size()) {
+            if (size >= kGpsReadStep) {
+                m_failed = m_file.ReadAt(m_start + offset, out, size) != size;
+                return !m_failed;
+            }
+            m_stepAt = offset;
+            m_step.resize(static_cast<size_t>(std::min<uint64_t>(kGpsReadStep, m_end - offset)));
+            m_failed = m_file.ReadAt(m_start + offset, m_step.data(), m_step.size()) != m_step.size();
+            if (m_failed || size > m_step.size())
+                return false;
+        }
+        std::memcpy(out, m_step.data() + (offset - m_stepAt), size);
+        return true;
+    }
+    bool failed() const { return m_failed; }
+
+private:
+    BoundedFile& m_file;
+    uint64_t m_start;
+    uint64_t m_end;
+    std::vector<unsigned char> m_step;
+    uint64_t m_stepAt = 0;
+    bool m_failed = false;
+};
 
 // The payload size a box declares, and whether all of it lies in the file. The payload of a box
 // that runs past the end of the file reads as zeros: it holds no entries and no samples.
@@ -92,7 +130,8 @@ long CMovieOldParser::Parse(const char* path) {
     if (!file.Open(path))
         return 0;
     bool video = false;
-    m_sampleLimit = SampleLimit::kMaxSamples;
+    m_sampleStride = 1;
+    SetLimits(std::nullopt);
     Mp4BoxWalker walker(file, {"ftyp", "free", "mdat", "moov", "trak", "mdia", "minf", "stbl", "udta", "udat",
                                "uuid", "mvhd", "tkhd", "mdhd", "hdlr", "vmhd", "smhd", "dinf", "stsd", "stts",
                                "stss", "stsc", "stsz", "stco", "ctts", "edts", "iods", "junk", "wide", "ddap",
@@ -111,7 +150,7 @@ void CMovieOldParser::OnBox(BoundedFile& file, Mp4Box& box, bool& video) {
     } else if (box.Is("trak")) {
         video = false;
     } else if (box.Is("mvhd")) {
-        m_sampleLimit = SampleLimit::ForDuration(Mp4BoxWalker::MovieSeconds(file, box));
+        SetLimits(Mp4BoxWalker::MovieSeconds(file, box));
     } else if (box.Is("stsz")) {
         if (video) {
             uint32_t frames = 0;
@@ -132,6 +171,12 @@ void CMovieOldParser::OnBox(BoundedFile& file, Mp4Box& box, bool& video) {
     }
 }
 
+void CMovieOldParser::SetLimits(std::optional<double> seconds) {
+    m_sampleLimit = SampleLimit::ForDuration(seconds);
+    // The first fix needs no entries spread over the recording.
+    m_readLimit = m_bFirstPacketBreak ? m_sampleLimit : SampleLimit::ReadForDuration(seconds);
+}
+
 void CMovieOldParser::ReadGpsBox(BoundedFile& file, const Mp4Box& box) {
     // A later "GPSR" box replaces an earlier one.
     delete[] m_pGpsRaw;
@@ -141,67 +186,100 @@ void CMovieOldParser::ReadGpsBox(BoundedFile& file, const Mp4Box& box) {
     m_nGpsRaw = 0;
     m_nGpsData = 0;
     m_nDecodedGps = 0;
+    m_sampleStride = 1;
     const Payload payload = payloadOf(file, box);
     if (!payload.whole)
         return;
 
-    // The entries are read a step at a time, and no more of them than the recording can hold nor
+    // The entries are read a step at a time, and no more of them than a recording can hold nor
     // more bytes than such entries take: a box that claims gigabytes costs what its entries do.
-    const uint64_t limit = std::min<uint64_t>(
-        {payload.declared, INT_MAX,
-         std::max(kMinGpsBytes, static_cast<uint64_t>(m_sampleLimit) * kGpsBytesPerSample)});
-    // Reserved whole so that growing never copies; only the pages read into take memory.
-    std::vector<unsigned char> raw;
-    raw.reserve(static_cast<size_t>(limit));
-    bool readFailed = false;
-    // Makes raw hold the first `size` bytes of the payload; false past the limit or on a short read.
-    auto have = [&](uint64_t size) {
-        if (size > limit)
-            return false;
-        while (raw.size() < size && !readFailed) {
-            const size_t from = raw.size();
-            const size_t to =
-                static_cast<size_t>(std::min(limit, std::max<uint64_t>(size, from + kGpsReadStep)));
-            raw.resize(to);
-            readFailed = file.ReadAt(payload.offset + from, raw.data() + from, to - from) != to - from;
+    // Of more entries than the recording keeps, entries spread evenly over the box are kept.
+    const uint64_t keptBytes =
+        std::max(kMinGpsBytes, static_cast<uint64_t>(m_sampleLimit) * kGpsBytesPerSample);
+    const uint64_t readBytes = std::min(
+        payload.declared, std::max(keptBytes, static_cast<uint64_t>(m_readLimit) * kGpsBytesPerSample));
+    StepReader reader(file, payload.offset, readBytes);
+    // The bytes of the entries kept, in order, and where each lies in them.
+    struct Entry {
+        size_t at;
+        size_t size;
+    };
+    EvenSampler<Entry> entries(static_cast<size_t>(m_sampleLimit));
+    std::vector<unsigned char> bytes;
+    // Only the pages written take memory: at most keptBytes and one entry.
+    bytes.reserve(static_cast<size_t>(std::min(readBytes, 2 * keptBytes)));
+    auto pack = [&] {
+        size_t to = 0;
+        for (Entry& entry : entries.Kept()) {
+            std::memmove(bytes.data() + to, bytes.data() + entry.at, entry.size);
+            entry.at = to;
+            to += entry.size;
         }
-        return !readFailed;
+        bytes.resize(to);
+    };
+    // Keeps the entry of `size` bytes at `offset` of the payload when it falls on the stride;
+    // false when its text cannot be read.
+    auto keep = [&](const unsigned char* head, uint64_t offset, size_t size) {
+        if (!entries.Next())
+            return true;
+        const size_t at = bytes.size();
+        bytes.resize(at + size);
+        std::memcpy(bytes.data() + at, head, kEntryHead);
+        if (size > kEntryHead &&
+            !reader.Read(offset + kEntryHead, size - kEntryHead, bytes.data() + at + kEntryHead))
+            return false;
+        const uint64_t stride = entries.Stride();
+        entries.Keep({at, size});
+        if (entries.Stride() != stride)
+            pack();
+        // Entries that hold more bytes than such entries take are spread out the same way.
+        while (bytes.size() > keptBytes) {
+            entries.Halve();
+            pack();
+        }
+        return true;
     };
 
     // Entries of zeros are no fixes: the zeros that follow the last entry a camera wrote into a
     // preallocated box end the list. A zero entry between written ones keeps its place, so that
     // the "SENS" triples stay in step.
-    int count = 0;
-    int kept = 0;
-    uint64_t keptBytes = 0;
+    static const unsigned char zeroHead[kEntryHead] = {};
+    uint64_t zeros = 0;
     uint64_t offset = 0;
-    static const unsigned char zeroHead[8] = {};
-    while (count < m_sampleLimit && have(offset + 8)) {
-        const int32_t length = readLE32(raw.data() + offset + 4);
-        if (length < 0 || static_cast<uint64_t>(length) > payload.declared - offset - 8 ||
-            !have(offset + 8 + static_cast<uint64_t>(length)))
+    int seen = 0;
+    unsigned char head[kEntryHead];
+    while (seen < m_readLimit && reader.Read(offset, kEntryHead, head)) {
+        const int32_t length = readLE32(head + 4);
+        const uint64_t size = kEntryHead + static_cast<uint64_t>(length);
+        if (length < 0 || size > payload.declared - offset || size > keptBytes)
             break;
-        const bool zero = length == 0 && std::memcmp(raw.data() + offset, zeroHead, 8) == 0;
-        offset += 8 + static_cast<uint64_t>(length);
-        ++count;
-        if (!zero) {
-            kept = count;
-            keptBytes = offset;
+        ++seen;
+        if (length == 0 && std::memcmp(head, zeroHead, kEntryHead) == 0) {
+            ++zeros;
+            offset += size;
+            continue;
         }
+        for (; zeros > 0; --zeros)
+            keep(zeroHead, 0, kEntryHead);
+        if (!keep(head, offset, static_cast<size_t>(size)))
+            break;
+        offset += size;
     }
     // A payload that could not be read whole reads as zeros, as one cut short by the file's end.
-    if (readFailed || kept == 0)
+    if (reader.failed() || entries.Kept().empty())
         return;
 
-    m_nGpsRaw = static_cast<int>(keptBytes);
-    m_pGpsRaw = new unsigned char[keptBytes];
-    std::memcpy(m_pGpsRaw, raw.data(), keptBytes);
-    raw = {};
+    m_sampleStride = entries.Stride();
+    m_nGpsRaw = static_cast<int>(bytes.size());
+    m_pGpsRaw = new unsigned char[bytes.size()];
+    std::memcpy(m_pGpsRaw, bytes.data(), bytes.size());
+    bytes = {};
+    const size_t kept = entries.Kept().size();
     m_pGpsData = new GpsRecord[kept]();
-    m_nGpsData = kept;
+    m_nGpsData = static_cast<int>(kept);
     m_nDecodedGps =
         forEachGpsEntry(m_pGpsRaw, m_nGpsRaw, [&](int index, const unsigned char* text, size_t length) {
-            if (index >= kept || (index > 0 && m_bFirstPacketBreak))
+            if (index > 0 && m_bFirstPacketBreak)
                 return false;
             DecodeSentence(m_pGpsData[index], text, length);
             return true;
@@ -215,14 +293,22 @@ void CMovieOldParser::ReadSensorBox(BoundedFile& file, const Mp4Box& box) {
     m_pSensorData = nullptr;
     m_nSensorData = 0;
     m_nSensorSamples = 0;
-    // No more triples than the recording can hold are kept.
+    // No more triples than the recording can hold are kept: those in step with the "GPSR" entries
+    // kept, one every m_sampleStride.
     const Payload payload = payloadOf(file, box);
-    const uint64_t kept = std::min<uint64_t>(file.Available(payload.offset, payload.declared),
-                                             static_cast<uint64_t>(m_sampleLimit) * 12);
+    const uint64_t available = file.Available(payload.offset, payload.declared);
+    const uint64_t kept = m_sampleStride <= 1
+                              ? std::min<uint64_t>(available, static_cast<uint64_t>(m_sampleLimit) * 12)
+                              : std::min<uint64_t>(SampleLimit::KeptAt(available / 12, m_sampleStride),
+                                                   static_cast<uint64_t>(m_sampleLimit)) *
+                                    12;
     if (kept > 0) {
         m_pSensorRaw = new unsigned char[kept]();
         m_nSensorData = static_cast<int>(kept);
-        if (!payload.whole || file.ReadAt(payload.offset, m_pSensorRaw, kept) != kept)
+        const bool read = m_sampleStride <= 1 ? file.ReadAt(payload.offset, m_pSensorRaw, kept) == kept
+                                              : file.ReadEvery(payload.offset, 12, m_sampleStride, kept / 12,
+                                                               m_pSensorRaw) == kept / 12;
+        if (!payload.whole || !read)
             std::memset(m_pSensorRaw, 0, kept);
     }
     ParserOutput::printf("SENS_ATOM m_nSensorData=%d\n", m_nSensorData);

@@ -3,7 +3,9 @@
 #include "metadata/ISimpleParser.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <optional>
 
 class BoundedFile;
 struct Mp4Box;
@@ -24,6 +26,8 @@ public:
 
 private:
     void OnBox(BoundedFile& file, Mp4Box& box, bool& video);
+    // The samples kept and looked at in a recording of `seconds` (SampleLimit).
+    void SetLimits(std::optional<double> seconds);
     void ReadGpsBox(BoundedFile& file, const Mp4Box& box);
     void ReadSensorBox(BoundedFile& file, const Mp4Box& box);
     void DecodeSentence(GpsRecord& record, const unsigned char* text, size_t length);
@@ -31,7 +35,9 @@ private:
     void PadSensorData();
 
     std::unique_ptr<unsigned char[]> m_buffer;
-    int m_nDecodedGps = 0;    // GPS entries decoded, the number of samples "SENS" yields
-    int m_nSensorSamples = 0; // entries of m_pSensorData
-    int m_sampleLimit = 0;    // the most samples the recording can hold (SampleLimit)
+    int m_nDecodedGps = 0;       // GPS entries decoded, the number of samples "SENS" yields
+    int m_nSensorSamples = 0;    // entries of m_pSensorData
+    int m_sampleLimit = 0;       // the most samples the recording keeps (SampleLimit)
+    int m_readLimit = 0;         // the most "GPSR" entries looked at
+    uint64_t m_sampleStride = 1; // the "GPSR" entries kept are one every so many, and so the triples
 };

@@ -191,13 +191,14 @@ TEST(CMovieOldParserTest, TruncatedGpsrHoldsNoFixes) {
     EXPECT_EQ(p.parser.m_pGpsData, nullptr);
 }
 
-// No more entries than the movie's length can hold are read: SampleLimit::kPerSecond a second.
+// No more entries than the movie's length can hold are kept, SampleLimit::kPerSecond a second: of
+// 300 in one second, every second one.
 TEST(CMovieOldParserTest, EntriesLimitedByMovieLength) {
     Bytes entries;
     for (int i = 0; i < 300; ++i)
         entries = cat({entries, gpsrEntry("$GPRMC,1,A")});
     const Bytes sens = box("SENS", zeros(300 * 12));
-    for (const auto& [seconds, count] : {std::pair{1u, 200}, std::pair{0u, 300}, std::pair{5u, 300}}) {
+    for (const auto& [seconds, count] : {std::pair{1u, 150}, std::pair{0u, 300}, std::pair{5u, 300}}) {
         SCOPED_TRACE(seconds);
         Parsed p(cat({ftyp(), box("moov", cat({mvhd(seconds), videoTrak(30), box("GPSR", entries), sens}))}));
         EXPECT_EQ(p.parser.m_nGpsData, count);

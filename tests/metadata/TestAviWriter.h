@@ -90,6 +90,8 @@ struct Layout {
     std::vector<DataChunk> chunks;
     // Cut the finished file to this many bytes (0 keeps it whole).
     std::size_t truncateTo = 0;
+    // Frames (and data chunks) per second.
+    uint32_t rate = 10;
 };
 
 inline Bytes aviBytes(const Layout& layout) {
@@ -97,7 +99,7 @@ inline Bytes aviBytes(const Layout& layout) {
     const uint32_t frames = uint32_t(layout.chunks.size());
     Bytes hdrl;
     Bytes avih;
-    put32(avih, 100000);
+    put32(avih, 1000000 / layout.rate);
     put32(avih, 0);
     put32(avih, 0);
     put32(avih, 0x10);
@@ -122,8 +124,8 @@ inline Bytes aviBytes(const Layout& layout) {
         put16(strh, 0);
         put16(strh, 0);
         put32(strh, 0);
-        put32(strh, 1);  // scale
-        put32(strh, 10); // rate
+        put32(strh, 1); // scale
+        put32(strh, layout.rate);
         put32(strh, 0);
         put32(strh, frames);
         put32(strh, 4096);
