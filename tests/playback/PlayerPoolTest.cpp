@@ -9,11 +9,16 @@
 #include "playback/PlayerPool.h"
 #include "playback/RecordingPlayback.h"
 
+#include "metadata/PacketCache.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QPointer>
+#include <QThread>
 
 #include <algorithm>
+#include <atomic>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -91,6 +96,26 @@ TEST(PlayerPool, ASilentRecordingPlaysOnAsViewsTakeItOver) {
 
 TEST(RecordingPlaybackAsset, TheSameRecordingKeepsItsAssetUntilAFileChanges) {
     QTemporaryDir dir;
+    playbacktest::MediaEnvironmentGuard guard(dir.filePath(QStringLiteral("cache")));
+    // What is read of the files, and whether any of it on the main thread.
+    std::mutex mutex;
+    QStringList read;
+    std::atomic<bool> readOnMain{false};
+    const auto reading = [&](const QString& what) {
+        readOnMain = readOnMain || QThread::currentThread() == qApp->thread();
+        const std::lock_guard lock(mutex);
+        read.append(what);
+    };
+    channelCompositionEnvironment().readTracks = [&](const QUrl& file) {
+        reading(file.fileName());
+        auto asset = Asset::assetWithUrl(file);
+        asset->tracks();
+        return asset;
+    };
+    channelCompositionEnvironment().readMetadata = [&](const QString& path) {
+        reading(QStringLiteral("metadata of ") + QFileInfo(path).fileName());
+        return parseUserData(path);
+    };
     const auto copy = [&](const QString& from) {
         const QString to = dir.filePath(QFileInfo(from).fileName());
         QFile::copy(from, to);
@@ -100,19 +125,31 @@ TEST(RecordingPlaybackAsset, TheSameRecordingKeepsItsAssetUntilAFileChanges) {
         playbacktest::entry(copy(files().front), copy(files().rear), copy(files().inside));
     const QList<orvoTableModel> savedList = recordingList;
     recordingList = {entry};
+    const auto prepare = [](RecordingPlayback& playback, const orvoTableModel& recording) {
+        std::optional<std::shared_ptr<Asset>> prepared;
+        playback.prepareAsset(recording, true, true,
+                              [&](const std::shared_ptr<Asset>& asset) { prepared = asset; });
+        EXPECT_TRUE(waitFor([&] { return prepared.has_value(); }));
+        return prepared.value_or(nullptr);
+    };
     RecordingPlayback window, fullScreen;
-    const std::shared_ptr<Asset> made = window.assetForEntry(entry);
+    const std::shared_ptr<Asset> made = prepare(window, entry);
     ASSERT_TRUE(made);
-    EXPECT_EQ(fullScreen.assetForEntry(entry), made);
+    EXPECT_EQ(prepare(fullScreen, entry), made);
+    EXPECT_EQ(read, QStringList({"20241108-083000_F_N.mp4", "20241108-083000_R_N.mp4",
+                                 "20241108-083000_I_N.mp4", "metadata of 20241108-083000_F_N.mp4"}));
 
     QFile inside(entry.row.merge2->toLocalFile());
     ASSERT_TRUE(inside.open(QIODevice::ReadWrite));
     ASSERT_TRUE(
         inside.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime));
     inside.close();
-    const std::shared_ptr<Asset> remade = fullScreen.assetForEntry(entry);
+    const std::shared_ptr<Asset> remade = prepare(fullScreen, entry);
     EXPECT_NE(remade, made);
     EXPECT_EQ(remade->tracksWithMediaType(MediaType::Video).size(), 3);
+    EXPECT_EQ(read.size(), 5);
+    EXPECT_EQ(read.last(), QStringLiteral("20241108-083000_I_N.mp4"));
+    EXPECT_FALSE(readOnMain);
     recordingList = savedList;
 }
 

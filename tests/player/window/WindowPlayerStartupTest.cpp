@@ -5,6 +5,7 @@
 
 #include "common/EventLoopWait.h"
 #include "common/FolderOpenTestCard.h"
+#include "common/PlaybackTestFixtures.h"
 
 #include "controls/CustomButton.h"
 #include "controls/CustomNSView.h"
@@ -401,6 +402,7 @@ TEST_F(WindowPlayerStartupTest, ANewWindowPlayerResumesThePausedRecording) {
                                                       QItemSelectionModel::Rows);
     first.tableClickedRow = 1;
     first.tableViewDoubleActionWithTable();
+    ASSERT_TRUE(playbacktest::prepared(first.playback()));
     ASSERT_EQ(playState, 1);
     first.playPause();
     ASSERT_EQ(playState, 2);
@@ -418,6 +420,7 @@ TEST_F(WindowPlayerStartupTest, ANewWindowPlayerResumesThePausedRecording) {
     OrvoViewController& view = loadPlayer();
     view.resize(1280, 800);
     view.show();
+    ASSERT_TRUE(playbacktest::prepared(view.playback()));
     EXPECT_EQ(playState, 2);
     EXPECT_TRUE(currentAsset);
     EXPECT_EQ(currentIndex, 1);
@@ -437,6 +440,7 @@ TEST_F(WindowPlayerStartupTest, RequestPlayResumesOnlyAPlayingRecording) {
                                                      QItemSelectionModel::Rows);
     view.tableClickedRow = 0;
     view.tableViewDoubleActionWithTable();
+    ASSERT_TRUE(playbacktest::prepared(view.playback()));
     ASSERT_EQ(playState, 1);
     ASSERT_TRUE(view.orvoPlayer);
 
