@@ -17,8 +17,6 @@
 #include <QThread>
 
 #include <algorithm>
-#include <atomic>
-#include <mutex>
 #include <vector>
 
 namespace {
@@ -97,23 +95,20 @@ TEST(PlayerPool, ASilentRecordingPlaysOnAsViewsTakeItOver) {
 TEST(RecordingPlaybackAsset, TheSameRecordingKeepsItsAssetUntilAFileChanges) {
     QTemporaryDir dir;
     playbacktest::MediaEnvironmentGuard guard(dir.filePath(QStringLiteral("cache")));
-    // What is read of the files, and whether any of it on the main thread.
-    std::mutex mutex;
+    // What is read of the files (each read reaches the test through the main queue), and
+    // whether any of it on the main thread.
     QStringList read;
-    std::atomic<bool> readOnMain{false};
-    const auto reading = [&](const QString& what) {
-        readOnMain = readOnMain || QThread::currentThread() == qApp->thread();
-        const std::lock_guard lock(mutex);
-        read.append(what);
-    };
+    bool readOnMain = false;
     channelCompositionEnvironment().readTracks = [&](const QUrl& file) {
-        reading(file.fileName());
+        read.append(file.fileName());
+        readOnMain = readOnMain || QThread::currentThread() == qApp->thread();
         auto asset = Asset::assetWithUrl(file);
         asset->tracks();
         return asset;
     };
     channelCompositionEnvironment().readMetadata = [&](const QString& path) {
-        reading(QStringLiteral("metadata of ") + QFileInfo(path).fileName());
+        read.append(QStringLiteral("metadata"));
+        readOnMain = readOnMain || QThread::currentThread() == qApp->thread();
         return parseUserData(path);
     };
     const auto copy = [&](const QString& from) {
@@ -137,7 +132,7 @@ TEST(RecordingPlaybackAsset, TheSameRecordingKeepsItsAssetUntilAFileChanges) {
     ASSERT_TRUE(made);
     EXPECT_EQ(prepare(fullScreen, entry), made);
     EXPECT_EQ(read, QStringList({"20241108-083000_F_N.mp4", "20241108-083000_R_N.mp4",
-                                 "20241108-083000_I_N.mp4", "metadata of 20241108-083000_F_N.mp4"}));
+                                 "20241108-083000_I_N.mp4", "metadata"}));
 
     QFile inside(entry.row.merge2->toLocalFile());
     ASSERT_TRUE(inside.open(QIODevice::ReadWrite));

@@ -273,16 +273,15 @@ TEST_F(QuickInputTest, ACardThatFailsWhileRewrappedGivesOneAlertAndNoCutCopy) {
 TEST_F(QuickInputTest, AnMp4RecordingOnAStalledCardLeavesTheWindowAnswering) {
     const playbacktest::Files& f = files();
     // The card stops answering at the rear file's tracks (for 30 s at most, or until the end).
-    std::mutex mutex;
-    std::condition_variable released;
-    bool release = false;
+    std::atomic<bool> release{false};
     std::atomic<int> stalls{0};
     channelCompositionEnvironment().readTracks = [&](const QUrl& file) {
-        if (file.toLocalFile() == f.rear) {
-            ++stalls;
-            std::unique_lock lock(mutex);
-            released.wait_for(lock, std::chrono::seconds(30), [&] { return release; });
-        }
+        const bool stall = file.toLocalFile() == f.rear;
+        stalls += stall ? 1 : 0;
+        QElapsedTimer stalled;
+        stalled.start();
+        while (stall && !release && stalled.elapsed() < 30000)
+            QThread::msleep(10);
         auto asset = Asset::assetWithUrl(file);
         asset->tracks();
         return asset;
@@ -318,10 +317,6 @@ TEST_F(QuickInputTest, AnMp4RecordingOnAStalledCardLeavesTheWindowAnswering) {
         EXPECT_TRUE(guard.alerts.isEmpty()) << guard.alerts.join('\n').toStdString();
         player().stopPlayback();
     }
-    {
-        const std::lock_guard lock(mutex);
-        release = true;
-    }
-    released.notify_all();
+    release = true;
     EXPECT_TRUE(waitFor([] { return DetachedWork::running() == 0; }, 30000));
 }
