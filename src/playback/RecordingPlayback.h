@@ -15,7 +15,6 @@
 
 class Asset;
 class AviRewrapJob;
-class BusyCursor;
 class ChannelSync;
 class FFmpeg;
 class Player;
@@ -34,10 +33,13 @@ public:
     struct Hooks {
         // The end of orvoPlayer's item (delivered for that item only).
         std::function<void()> didPlayToEnd;
-        // The alert of an entry without a playable asset (default: showAlert).
+        // The screen's modal alert (an entry without a playable asset, a failed rewrap), title
+        // and message being "Localizable" keys; ChannelCompositionEnvironment::alert replaces it.
+        // Without either the alert is only logged.
         std::function<void(const QString& title, const QString& message)> alert;
         // How far the rewrap of the recording being prepared has got, once it has taken a
-        // second ("Preparing the recording… 40%"); empty when it has ended.
+        // second ("Preparing the recording… 40%"); empty when it has ended. The screen shows
+        // the busy cursor meanwhile (the window still answers).
         std::function<void(const QString& text)> preparing;
     };
 
@@ -67,8 +69,8 @@ public:
     using AssetReady = std::function<void(const std::shared_ptr<Asset>& asset)>;
     // The asset of an entry (as assetForEntry) handed to `ready`: at once, or,
     // for an .avi recording whose rewraps are not kept, once they have been
-    // made beside the window (the players are emptied meanwhile; a busy cursor
-    // and the progress show after a second). Leaving a recording removes its
+    // made beside the window (the players are emptied meanwhile; the progress
+    // shows after a second). Leaving a recording removes its
     // rewraps. Sets currentAsset. Without an asset `ready` gets null after the
     // one alert that says why (the "Can't Play File" of an unplayable entry
     // only with `alertWhenUnplayable`). A rewrap under way is given up by a
@@ -128,6 +130,18 @@ public:
 
     ChannelSync& channelSync();
 
+    // --- What both screens do alike ---
+    // One tick of a screen's play timer: stores orvoPlayer's position in lastPlayTime and gives
+    // it and its item's duration in whole seconds; false without an item, or while either has
+    // no timescale.
+    bool tickPosition(qint64& current, qint64& total);
+    // The screen's play timer `timer` started again: ten ticks a second on `screen`, which keep
+    // coming while a menu is open or the window is resized.
+    static void restartPlayTimer(QPointer<QTimer>& timer, QObject* screen, const std::function<void()>& tick);
+    // The end of a recording: with isRepeatOne the same one again (`replay`; only a line in the
+    // log without currentAsset), else `playNext`.
+    static void endOfRecording(const std::function<void()>& replay, const std::function<void()>& playNext);
+
 private:
     void observeEndOfItem();
     // Hands the asset of a prepared entry over (see prepareAsset).
@@ -138,7 +152,7 @@ private:
     // Ends the rewrap job (killed when still running), its busy cursor and its progress.
     void endRewrap();
     void showRewrapProgress();
-    // An alert through the hooks (default: showAlert).
+    // An alert through the environment or the hooks.
     void alert(const QString& title, const QString& message);
 
     // The request a rewrap job works for.
@@ -153,7 +167,8 @@ private:
     QPointer<AviRewrapJob> m_rewrap;
     Preparation m_preparation;
     bool m_rewrapWanted = false;
-    std::unique_ptr<BusyCursor> m_busyCursor;
+    // The progress of the rewrap under way is shown.
+    bool m_progressShown = false;
     QPointer<QTimer> m_progressTimer;
     std::unique_ptr<FFmpeg> m_reader;
     QPointer<ChannelSync> m_channelSync;

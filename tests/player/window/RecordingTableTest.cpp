@@ -199,7 +199,6 @@ protected:
 
     void doubleClickRow(int row) {
         selectRow(row);
-        player->tableClickedRow = row;
         player->tableViewDoubleActionWithTable();
     }
 
@@ -287,7 +286,6 @@ TEST_F(RecordingTableTest, DoubleClickWithoutARowOnlyStopsAndResets) {
     ASSERT_EQ(playState, 1);
     zoomIndex = 3;
     table->clearSelection();
-    player->tableClickedRow = -1;
     player->tableViewDoubleActionWithTable();
     EXPECT_EQ(playState, 0);
     EXPECT_EQ(zoomIndex, 0);

@@ -399,7 +399,6 @@ TEST_F(WindowPlayerStartupTest, ANewWindowPlayerResumesThePausedRecording) {
     first.orvoTableView->selectionModel()->select(first.recordingTableModel()->index(1, 0),
                                                   QItemSelectionModel::ClearAndSelect |
                                                       QItemSelectionModel::Rows);
-    first.tableClickedRow = 1;
     first.tableViewDoubleActionWithTable();
     ASSERT_EQ(playState, 1);
     first.playPause();
@@ -435,7 +434,6 @@ TEST_F(WindowPlayerStartupTest, RequestPlayResumesOnlyAPlayingRecording) {
     view.orvoTableView->selectionModel()->select(view.recordingTableModel()->index(0, 0),
                                                  QItemSelectionModel::ClearAndSelect |
                                                      QItemSelectionModel::Rows);
-    view.tableClickedRow = 0;
     view.tableViewDoubleActionWithTable();
     ASSERT_EQ(playState, 1);
     ASSERT_TRUE(view.orvoPlayer);
@@ -539,7 +537,6 @@ TEST_F(WindowPlayerStartupTest, RenderTheWindowPlayerWithAGeneratedCard) {
     view.orvoTableView->selectionModel()->select(view.recordingTableModel()->index(0, 0),
                                                  QItemSelectionModel::ClearAndSelect |
                                                      QItemSelectionModel::Rows);
-    view.tableClickedRow = 0;
     view.tableViewDoubleActionWithTable();
     view.orvoTableView->selectionModel()->select(view.recordingTableModel()->index(2, 0),
                                                  QItemSelectionModel::ClearAndSelect |
