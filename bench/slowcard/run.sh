@@ -12,8 +12,8 @@
 #          the files the player opened meanwhile, through the same reader, cold.
 #   avi    a card of one three-channel AVI recording (AVI_SECONDS at AVI_SIZE, 30 fps): its row
 #          double-clicked, played PLAY_SECONDS, then F11 to full screen and F11 back; beside it
-#          `cat` of its files. A wait for playback ends when the picture in the middle of the video
-#          moves (two grabs a second apart differ).
+#          `cat` of its files. A wait for playback ends when a strip at the top of the video moves
+#          (two grabs a second apart differ).
 #   dense  a recording with 3,000,000 metadata samples (1,000 a second for 50 minutes), from the
 #          disk: double-clicked, the time slider clicked at 50 % (the time, charts and data follow
 #          playback only from 1 % of the length on), played PLAY_SECONDS.
