@@ -12,8 +12,8 @@
 #          the files the player opened meanwhile, through the same reader, cold.
 #   avi    a card of one three-channel AVI recording (AVI_SECONDS at AVI_SIZE, 30 fps): its row
 #          double-clicked, played PLAY_SECONDS, then F11 to full screen and F11 back; beside it
-#          `cat` of its files. A wait for playback ends when the picture in the middle of the video
-#          moves (two grabs a second apart differ).
+#          `cat` of its files. A wait for playback ends when a strip at the top of the video moves
+#          (two grabs a second apart differ).
 #   dense  a recording with 3,000,000 metadata samples (1,000 a second for 50 minutes), from the
 #          disk: double-clicked, the time slider clicked at 50 % (the time, charts and data follow
 #          playback only from 1 % of the length on), played PLAY_SECONDS.
@@ -183,8 +183,9 @@ unset WAYLAND_DISPLAY QT_QPA_PLATFORM
 
 # --- A session: the player started on CARD with settings of its own, its window found and pinged.
 # The places clicked are those of the window's first layout, 1280x800: the first row of the list,
-# the time slider's track, the middle of the video.
-readonly kRowX=934 kRowY=391 kSliderX0=91 kSliderX1=810 kSliderY=551 kVideoX=300 kVideoY=150
+# the time slider's track; and the strip of the video watched for movement: the top of the first
+# channel, clear of the picture and the progress shown in the middle while a recording is prepared.
+readonly kRowX=934 kRowY=391 kSliderX0=91 kSliderX1=810 kSliderY=551 kVideoX=60 kVideoY=90
 window=""
 win_x=0
 win_y=0
@@ -268,9 +269,9 @@ wait_answering() {
   done
   fail "the window did not answer within $2 s"
 }
-# video_grab: a fingerprint of the middle of the video as the screen shows it.
+# video_grab: a fingerprint of the watched strip of the video as the screen shows it.
 video_grab() {
-  ffmpeg -loglevel error -f x11grab -draw_mouse 0 -video_size 300x300 -i "$DISPLAY+$((win_x + kVideoX)),$((win_y + kVideoY))" \
+  ffmpeg -loglevel error -f x11grab -draw_mouse 0 -video_size 300x120 -i "$DISPLAY+$((win_x + kVideoX)),$((win_y + kVideoY))" \
     -frames:v 1 -f rawvideo - 2>/dev/null | md5sum
 }
 # wait_playing SECONDS: the time the picture was first seen moving; empty when it did not within SECONDS.

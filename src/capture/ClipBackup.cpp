@@ -22,11 +22,8 @@
 #include <QStandardPaths>
 
 #include <cerrno>
-#include <dirent.h>
 #include <future>
 #include <memory>
-#include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <utility>
 #include <vector>
 
@@ -104,9 +101,9 @@ bool opensWithStreams(const QString& path, unsigned streams) {
 
 // Whether the file system of `folder` has no room left for the user.
 bool isFull(const QString& folder) {
-    struct statvfs info {};
-    return ::statvfs(platform::fileSystemRepresentation(folder).constData(), &info) == 0 &&
-           info.f_bavail == 0;
+    const std::optional<FileManager::FileSystemAttributes> system =
+        FileManager::attributesOfFileSystem(folder);
+    return system && system->free == 0;
 }
 
 // Why a run of the tool into `output` failed, as the user reads it.
@@ -288,17 +285,12 @@ BackupCopy copyOutput(const BackupOutput& output, bool withExtra, const QString&
     // A pipe or a device (or a link to one) would hold the tool for ever.
     if (!FileManager::isRegularFile(output.input))
         return failedCopy(localized(kNotAFileMessage));
-    const QByteArray folderBytes = platform::fileSystemRepresentation(folder);
-    DIR* listing = ::opendir(folderBytes.constData());
-    if (!listing)
-        return failedCopy(localizedFileError(errno));
-    ::closedir(listing);
+    if (const int error = FileManager::folderOpenError(folder))
+        return failedCopy(localizedFileError(error));
     PartialFile::removeAbandoned(folder);
 
     const QString path = folder + QLatin1Char('/') + output.name;
-    struct stat existing {};
-    if (::lstat(platform::fileSystemRepresentation(path).constData(), &existing) == 0 &&
-        S_ISDIR(existing.st_mode))
+    if (FileManager::typeOfItem(path) == FileManager::ItemType::Folder)
         return failedCopy(localizedFileError(EISDIR));
     const std::optional<QString> tool = ffmpegTool();
     if (!tool)

@@ -1,9 +1,21 @@
 #include "controls/DefaultImgBtnCell.h"
 
+#include "platform/ui/BusyCursor.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
 DefaultImgBtnCell::DefaultImgBtnCell(QWidget* parent) : ImageButtonCell(parent) {}
+
+DefaultImgBtnCell::~DefaultImgBtnCell() = default;
+
+void DefaultImgBtnCell::showPreparing(const QString& text) {
+    setText(text);
+    if (text.isEmpty())
+        m_busyCursor.reset();
+    else if (!m_busyCursor)
+        m_busyCursor = std::make_unique<BusyCursor>(Qt::BusyCursor);
+}
 
 QRectF DefaultImgBtnCell::imageRect(const QRectF& frame) const {
     return frame;

@@ -1,5 +1,9 @@
 #include "controls/OrvoPopupBtnCell.h"
 
+#include "controls/AssetColor.h"
+
+#include "platform/ui/Assets.h"
+
 #include <QImage>
 #include <QPainter>
 #include <QStyleOptionComboBox>
@@ -7,6 +11,13 @@
 
 OrvoPopupBtnCell::OrvoPopupBtnCell(QWidget* parent) : QComboBox(parent) {
     setFocusPolicy(Qt::NoFocus);
+}
+
+void OrvoPopupBtnCell::fillItems(const QStringList& titles, int selected) {
+    clear();
+    addItems(titles);
+    setCurrentIndex(selected);
+    setProperty("contentTintColor", assetColor(QLatin1String(AssetName::kMenuTint)));
 }
 
 void OrvoPopupBtnCell::applyFalseColor(QImage& image) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QComboBox>
+#include <QStringList>
 
 class QImage;
 
@@ -11,6 +12,9 @@ class OrvoPopupBtnCell : public QComboBox {
 
 public:
     explicit OrvoPopupBtnCell(QWidget* parent = nullptr);
+
+    // The items become `titles` with item `selected` chosen, in the menu tint.
+    void fillItems(const QStringList& titles, int selected);
 
     // The filter: each pixel's luminance mapped onto black (0) to white (1), alpha kept.
     static void applyFalseColor(QImage& image);

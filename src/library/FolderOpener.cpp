@@ -12,7 +12,6 @@
 #include "platform/system/NotificationCenter.h"
 #include "platform/system/UserDefaults.h"
 #include "platform/system/Volumes.h"
-#include "platform/ui/showAlert.h"
 #include "shared/DefaultsKeys.h"
 #include "shared/NotificationNames.h"
 #include "shared/PlayerState.h"
@@ -323,8 +322,6 @@ void FolderOpener::openFileVolume(const QUrl& url, bool fromScan) {
                          opener.scanRemovableVolumes();
                      if (opener.m_hooks.showAlert)
                          opener.m_hooks.showAlert(kPathComponentError, kOpenAnotherDirectory);
-                     else
-                         showAlert(kPathComponentError, kOpenAnotherDirectory);
                  });
             return;
         }

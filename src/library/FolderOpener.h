@@ -57,7 +57,7 @@ std::optional<QUrl> openPanelStartDirectory(const std::optional<QUrl>& lastDirec
 class FolderOpener {
 public:
     struct Hooks {
-        // The alert of a folder that cannot be listed (default: showAlert).
+        // The screen's alert of a folder that cannot be listed (none: the reason is only printed).
         std::function<void(const QString& title, const QString& message)> showAlert;
         // The mounted volumes (default: Volumes::mountedVolumeURLs, hidden ones skipped).
         std::function<QList<QUrl>()> mountedVolumeURLs;

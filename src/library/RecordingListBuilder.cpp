@@ -225,7 +225,7 @@ std::optional<QUrl> RecordingListBuilder::siblingFileURL(const QUrl& url, const 
 void RecordingListBuilder::stopPlayback() {
     if (m_outlets.stopPlayback)
         m_outlets.stopPlayback();
-    playState = 0;
+    playState = PlayState::kStopped;
     currentAsset.reset();
 }
 

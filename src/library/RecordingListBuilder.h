@@ -115,7 +115,6 @@ public:
     // applied, and what its parse printed is printed, in list order on the
     // calling thread.
     void setFirstFixThreads(int threads) { m_firstFixThreads = threads < 1 ? 1 : threads; }
-    int firstFixThreads() const { return m_firstFixThreads; }
 
     // The search field's action: displayedRecordingList becomes the entries of
     // recordingList whose location contains `text` (all of them for an empty

@@ -11,9 +11,9 @@
 // a table of thousands of recordings costs no more than the rows on screen.
 //
 // The row of the recording being played is marked by colouring its cells
-// (setData with Qt::BackgroundRole, or markRow); marks belong to the rows as
-// they are shown and go with the next reload, as cell views that are reused
-// lose their colour.
+// (markRow, which goes through setData with Qt::BackgroundRole); marks belong
+// to the rows as they are shown and go with the next reload, as cell views
+// that are reused lose their colour.
 class RecordingTableModel : public QAbstractTableModel {
     Q_OBJECT
 
@@ -21,6 +21,8 @@ public:
     static constexpr int kColumnCount = 4;
     // The height of every row, in points.
     static constexpr double kRowHeight = 19.0;
+    // The platform's orange, which marks the row of the recording being played.
+    static constexpr QColor kPlayingRowColor{255, 128, 0};
 
     explicit RecordingTableModel(QObject* parent = nullptr);
 

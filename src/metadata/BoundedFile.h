@@ -16,7 +16,6 @@ public:
     // Opens path ("rb") and learns its size; false when it cannot be opened or measured.
     bool Open(const char* path);
     void Close();
-    bool IsOpen() const { return m_file != nullptr; }
     uint64_t Size() const { return m_size; }
 
     // Number of bytes that can be read at offset, at most wanted.

@@ -32,7 +32,8 @@ struct ChannelCompositionEnvironment {
     std::function<Process::Result(const QString& program, const QStringList& arguments,
                                   const std::function<bool()>& keepRunning)>
         run;
-    // A modal alert, title and message being "Localizable" keys (default: showAlert).
+    // A modal alert, title and message being "Localizable" keys (default: the alert the
+    // screen hands RecordingPlayback, RecordingPlayback::Hooks::alert).
     std::function<void(const QString& title, const QString& message)> alert;
     // Reads the tracks of an MP4 channel file on the calling thread, beside the window
     // (default: Asset::assetWithUrl, its tracks read).

@@ -3,8 +3,6 @@
 #include "platform/system/Localization.h"
 #include "platform/system/LogCategories.h"
 #include "platform/system/MainQueue.h"
-#include "platform/ui/BusyCursor.h"
-#include "platform/ui/showAlert.h"
 #include "playback/ChannelComposition.h"
 #include "playback/ChannelSync.h"
 #include "playback/PlayerPool.h"
@@ -213,7 +211,7 @@ void RecordingPlayback::prepareAsset(const orvoTableModel& entry, bool compositi
     auto* shown = new QTimer(m_job);
     shown->setSingleShot(true);
     connect(shown, &QTimer::timeout, this, [this] {
-        m_busyCursor = std::make_unique<BusyCursor>(Qt::BusyCursor);
+        m_progressShown = true;
         showPreparationProgress();
         m_progressTimer = new QTimer(m_job);
         connect(m_progressTimer, &QTimer::timeout, this, &RecordingPlayback::showPreparationProgress);
@@ -287,8 +285,7 @@ bool RecordingPlayback::isPreparing() const {
 void RecordingPlayback::endPreparation() {
     if (!m_job)
         return;
-    const bool shown = m_busyCursor != nullptr;
-    m_busyCursor.reset();
+    const bool shown = std::exchange(m_progressShown, false);
     delete m_job; // abandons it when it still runs
     m_preparationWanted = false;
     if (shown && m_hooks.preparing)
@@ -309,12 +306,12 @@ void RecordingPlayback::getUserData(const QString& path) {
 }
 
 void RecordingPlayback::alert(const QString& title, const QString& message) {
-    if (m_hooks.alert)
-        m_hooks.alert(title, message);
-    else if (const auto& environment = channelCompositionEnvironment(); environment.alert)
+    if (const auto& environment = channelCompositionEnvironment(); environment.alert)
         environment.alert(title, message);
+    else if (m_hooks.alert)
+        m_hooks.alert(title, message);
     else
-        showAlert(title, message);
+        print(title + QStringLiteral(": ") + message);
 }
 
 void RecordingPlayback::alertCannotPlay(const QUrl& url) {
@@ -480,4 +477,40 @@ void RecordingPlayback::setVolume(float level, int soundChannel, bool muted) {
 void RecordingPlayback::setMuted(bool muted) {
     if (orvoPlayer)
         orvoPlayer->setMuted(muted);
+}
+
+bool RecordingPlayback::tickPosition(qint64& current, qint64& total) {
+    if (!orvoPlayer || !orvoPlayer->currentItem())
+        return false;
+    const MediaTime duration = orvoPlayer->currentItem()->duration();
+    const MediaTime time = orvoPlayer->currentItem()->currentTime();
+    if (duration.timescale() <= 0 || time.timescale() <= 0 || !duration.isNumeric() || !time.isNumeric())
+        return false;
+    lastPlayTime = time;
+    current = time.value() / time.timescale();
+    total = duration.value() / duration.timescale();
+    return true;
+}
+
+void RecordingPlayback::restartPlayTimer(QPointer<QTimer>& timer, QObject* screen,
+                                         const std::function<void()>& tick) {
+    if (timer)
+        timer->stop();
+    timer = new QTimer(screen);
+    timer->setInterval(100);
+    timer->setTimerType(Qt::PreciseTimer);
+    connect(timer, &QTimer::timeout, screen, tick);
+    timer->start();
+}
+
+void RecordingPlayback::endOfRecording(const std::function<void()>& replay,
+                                       const std::function<void()>& playNext) {
+    if (!isRepeatOne) {
+        playNext();
+        return;
+    }
+    if (currentAsset)
+        replay();
+    else
+        platform::logLine(platform::lcPlayer(), "nil asset");
 }

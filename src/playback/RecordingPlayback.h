@@ -15,7 +15,6 @@
 #include <memory>
 
 class Asset;
-class BusyCursor;
 class ChannelSync;
 class FFmpeg;
 class Player;
@@ -34,10 +33,13 @@ public:
     struct Hooks {
         // The end of orvoPlayer's item (delivered for that item only).
         std::function<void()> didPlayToEnd;
-        // The alert of an entry without a playable asset (default: showAlert).
+        // The screen's modal alert (an entry without a playable asset, a failed rewrap), title
+        // and message being "Localizable" keys; ChannelCompositionEnvironment::alert replaces it.
+        // Without either the alert is only logged.
         std::function<void(const QString& title, const QString& message)> alert;
         // How far the preparation of a recording has got, once it has taken a second
-        // ("Preparing the recording… 40%"); empty when it has ended.
+        // ("Preparing the recording… 40%"); empty when it has ended. The screen shows the busy
+        // cursor meanwhile (the window still answers).
         std::function<void(const QString& text)> preparing;
     };
 
@@ -72,11 +74,11 @@ public:
     // channel files looked at, the tracks of MP4 files read and AVI files
     // rewrapped unless those kept are of the files as they are, its metadata
     // read unless cached. That takes an event-loop turn for a recording already
-    // prepared; the players are emptied meanwhile; a busy cursor and the
-    // progress show after a second. Leaving a recording removes what was kept of
-    // it. Sets currentAsset. Without an asset `ready` gets null after the one
-    // alert that says why (the "Can't Play File" of an unplayable entry only
-    // with `alertWhenUnplayable`). A preparation under way is given up by a
+    // prepared; the players are emptied meanwhile; the progress shows after a
+    // second. Leaving a recording removes what was kept of it. Sets
+    // currentAsset. Without an asset `ready` gets null after the one alert that
+    // says why (the "Can't Play File" of an unplayable entry only with
+    // `alertWhenUnplayable`). A preparation under way is given up by a
     // request for another recording, by unload and abandonPreparation, and with
     // this object: `ready` is then never called.
     void prepareAsset(const orvoTableModel& entry, bool composition, bool alertWhenUnplayable,
@@ -134,6 +136,18 @@ public:
 
     ChannelSync& channelSync();
 
+    // --- What both screens do alike ---
+    // One tick of a screen's play timer: stores orvoPlayer's position in lastPlayTime and gives
+    // it and its item's duration in whole seconds; false without an item, or while either has
+    // no timescale.
+    bool tickPosition(qint64& current, qint64& total);
+    // The screen's play timer `timer` started again: ten ticks a second on `screen`, which keep
+    // coming while a menu is open or the window is resized.
+    static void restartPlayTimer(QPointer<QTimer>& timer, QObject* screen, const std::function<void()>& tick);
+    // The end of a recording: with isRepeatOne the same one again (`replay`; only a line in the
+    // log without currentAsset), else `playNext`.
+    static void endOfRecording(const std::function<void()>& replay, const std::function<void()>& playNext);
+
 private:
     void observeEndOfItem();
     // Hands the asset of a prepared entry over (see prepareAsset).
@@ -141,10 +155,10 @@ private:
                       const AssetReady& ready);
     // The preparation has ended: its outcome to the request.
     void preparationDone(const QList<PreparationJob::Prepared>& results);
-    // Ends the preparation (killed when still running), its busy cursor and its progress.
+    // Ends the preparation (killed when still running) and its progress.
     void endPreparation();
     void showPreparationProgress();
-    // An alert through the hooks (default: showAlert).
+    // An alert through the environment or the hooks.
     void alert(const QString& title, const QString& message);
 
     // The request a preparation works for.
@@ -161,7 +175,8 @@ private:
     bool m_preparationWanted = false;
     // The last recording whose preparation found no metadata in it.
     QString m_withoutMetadata;
-    std::unique_ptr<BusyCursor> m_busyCursor;
+    // The progress of the preparation under way is shown.
+    bool m_progressShown = false;
     QPointer<QTimer> m_progressTimer;
     std::unique_ptr<FFmpeg> m_reader;
     QPointer<ChannelSync> m_channelSync;

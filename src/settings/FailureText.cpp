@@ -1,13 +1,12 @@
 #include "settings/FailureText.h"
 
+#include "platform/system/FileManager.h"
 #include "platform/system/Localization.h"
 
 #include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
-#include <sys/statvfs.h>
-#include <unistd.h>
 
 namespace {
 
@@ -83,15 +82,14 @@ FileProblem folderProblem(const QString& folder, QFileDevice::FileError error) {
         return FileProblem::Missing;
     if (error == QFileDevice::ResourceError)
         return FileProblem::Full;
-    struct statvfs info {};
-    const QByteArray path = QFile::encodeName(folder);
-    if (::statvfs(path.constData(), &info) == 0) {
-        if (info.f_flag & ST_RDONLY)
+    if (const std::optional<FileManager::FileSystemAttributes> system =
+            FileManager::attributesOfFileSystem(folder)) {
+        if (system->readOnly)
             return FileProblem::ReadOnly;
-        if (info.f_bavail == 0)
+        if (system->free == 0)
             return FileProblem::Full;
     }
-    if (error == QFileDevice::PermissionsError || ::access(path.constData(), W_OK) != 0)
+    if (error == QFileDevice::PermissionsError || !FileManager::isWritableFile(folder))
         return FileProblem::ReadOnly;
     return FileProblem::Other;
 }

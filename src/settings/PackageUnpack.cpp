@@ -1,17 +1,13 @@
 #include "settings/PackageUnpack.h"
 
 #include "platform/system/BackgroundWork.h"
+#include "platform/system/FileManager.h"
 #include "platform/system/MainQueue.h"
 
-#include <QFile>
 #include <QPointer>
 
 #include <atomic>
-#include <cerrno>
-#include <cstring>
 #include <mutex>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -55,15 +51,12 @@ PackageUnpack::PackageUnpack(const QString& archivePath, const QString& folder, 
                         owner->m_progress(written, total);
                 });
             };
-            const QByteArray archive = QFile::encodeName(archivePath);
-            struct stat before {};
-            const bool known = ::lstat(archive.constData(), &before) == 0;
+            const std::optional<FileManager::ItemIdentity> archive = FileManager::identityOfItem(archivePath);
             Outcome outcome{unzipArchive(archivePath, folder, options), {}};
             // Only the archive unpacked: a new download may stand under its name by now.
-            struct stat now {};
-            if (known && ::lstat(archive.constData(), &now) == 0 && now.st_dev == before.st_dev &&
-                now.st_ino == before.st_ino && ::unlink(archive.constData()) != 0 && errno != ENOENT)
-                outcome.removalError = QString::fromLocal8Bit(std::strerror(errno));
+            if (archive)
+                outcome.removalError =
+                    FileManager::removeFileIfStill(archivePath, *archive).value_or(QString());
             return outcome;
         },
         this, [this](const Outcome& outcome) { finish(outcome.result, outcome.removalError); });

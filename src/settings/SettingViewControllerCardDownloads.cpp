@@ -23,12 +23,6 @@
 #include "shared/PlayerState.h"
 
 #include <QDir>
-#include <QFile>
-
-#include <cerrno>
-#include <cstring>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -77,18 +71,8 @@ bool anyNameContains(const QStringList& names, const char* marker) {
 // Whether `name` in `folder` is a leftover archive: a regular file (not a
 // folder, not a link) whose name ends in ".zip" in any case.
 bool isLeftoverArchive(const QString& folder, const QString& name) {
-    if (!name.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive))
-        return false;
-    struct stat info {};
-    return ::lstat(QFile::encodeName(folder + QLatin1Char('/') + name).constData(), &info) == 0 &&
-           S_ISREG(info.st_mode);
-}
-
-// Removes a file; the reason when that fails.
-std::optional<QString> removeFile(const QString& path) {
-    if (::unlink(QFile::encodeName(path).constData()) != 0)
-        return QString::fromLocal8Bit(std::strerror(errno));
-    return std::nullopt;
+    return name.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive) &&
+           FileManager::typeOfItem(folder + QLatin1Char('/') + name) == FileManager::ItemType::RegularFile;
 }
 
 } // namespace
@@ -198,7 +182,7 @@ void SettingViewController::checkFirmwareUpdate(const QString& model, const QStr
         if (!isLeftoverArchive(root, name))
             continue;
         print(name);
-        if (const std::optional<QString> failure = removeFile(root + QLatin1Char('/') + name))
+        if (const std::optional<QString> failure = FileManager::removeFile(root + QLatin1Char('/') + name))
             print(*failure);
     }
     if (anyNameContains(*names, CardPackages::kFirmwareFileMarker)) {

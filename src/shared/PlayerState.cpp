@@ -4,16 +4,18 @@
 
 #include <QJsonObject>
 
+#include <algorithm>
+
 std::optional<QList<orvoTableModel>> displayedRecordingList;
 qint64 currentIndex = -1;
 std::optional<qint64> selectedRow = -1;
 std::optional<orvoTableModel> currentRecording;
 std::shared_ptr<Asset> currentAsset;
-std::uint8_t playState = 0;
+std::uint8_t playState = PlayState::kStopped;
 mode playMode = mode::multiple_ch;
 qint64 channelCount = 0;
-std::uint8_t speedIndex = 1;
-std::uint8_t zoomIndex = 0;
+std::uint8_t speedIndex = PlaySettings::kFreshSpeedIndex;
+std::uint8_t zoomIndex = PlaySettings::kFreshZoomIndex;
 bool isMono = false;
 bool isRepeatOne = false;
 bool isMuted = false;
@@ -37,11 +39,11 @@ void resetSharedPlayerState() {
     selectedRow = -1;
     currentRecording.reset();
     currentAsset.reset();
-    playState = 0;
+    playState = PlayState::kStopped;
     playMode = mode::multiple_ch;
     channelCount = 0;
-    speedIndex = 1;
-    zoomIndex = 0;
+    speedIndex = PlaySettings::kFreshSpeedIndex;
+    zoomIndex = PlaySettings::kFreshZoomIndex;
     isMono = false;
     isRepeatOne = false;
     isMuted = false;
@@ -56,6 +58,16 @@ void resetSharedPlayerState() {
     isNetworkConnected = true;
     updateChecked = false;
     versionInfo = QJsonObject();
+}
+
+float currentPlayRate() {
+    return speedRates[std::min<std::size_t>(speedIndex, speedRates.size() - 1)];
+}
+
+void resetPlaySettingsForNewRecording() {
+    speedIndex = PlaySettings::kFreshSpeedIndex;
+    zoomIndex = PlaySettings::kFreshZoomIndex;
+    isMono = false;
 }
 
 const QStringList& recordingCategories() {

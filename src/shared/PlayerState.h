@@ -11,6 +11,7 @@
 #include "metadata/orvoTableModel.h"
 #include "platform/media/Asset.h"
 #include "platform/media/MediaTime.h"
+#include "shared/PlaySettings.h"
 #include "shared/mode.h"
 
 #include <QJsonValue>
@@ -26,10 +27,13 @@
 
 class NetworkMonitor;
 
-// Play rates by speedIndex.
-inline constexpr std::array<float, 4> speedRates{0.5f, 1.0f, 1.5f, 2.0f};
-// Magnifications by zoomIndex.
-inline constexpr std::array<double, 4> zoomScales{1.0, 1.5, 2.0, 3.0};
+// The values of playState.
+namespace PlayState {
+inline constexpr std::uint8_t kStopped = 0; // nothing loaded, or stopped
+inline constexpr std::uint8_t kPlaying = 1;
+inline constexpr std::uint8_t kPaused = 2;
+inline constexpr std::uint8_t kStoppedInFullScreen = 3; // by the full-screen player's stop button
+} // namespace PlayState
 
 // The recordings shown in the table after search and type filter; also the play order.
 extern std::optional<QList<orvoTableModel>> displayedRecordingList;
@@ -41,15 +45,15 @@ extern std::optional<qint64> selectedRow;
 extern std::optional<orvoTableModel> currentRecording;
 // The asset of the current recording: a channel composition, a rewrapped AVI file or the file.
 extern std::shared_ptr<Asset> currentAsset;
-// 0 nothing loaded or stopped, 1 playing, 2 paused, 3 stopped by the full-screen player.
+// One of PlayState's values.
 extern std::uint8_t playState;
 // The channel mode shown.
 extern mode playMode;
 // The number of video channels of the current recording.
 extern qint64 channelCount;
-// Index into speedRates.
+// Index into speedRates (PlaySettings::speeds).
 extern std::uint8_t speedIndex;
-// Index into zoomScales.
+// Index into zoomScales (PlaySettings::zooms).
 extern std::uint8_t zoomIndex;
 // The grey picture filter is on.
 extern bool isMono;
@@ -79,6 +83,12 @@ extern std::atomic<bool> isNetworkConnected;
 extern bool updateChecked;
 // The last reply of the update service.
 extern QJsonValue versionInfo;
+
+// The rate of speedIndex (the last speed's for an index past the table).
+float currentPlayRate();
+// speedIndex, zoomIndex and isMono as a recording started afresh has them: 1.0x, not
+// magnified, mono off (see PlaySettings).
+void resetPlaySettingsForNewRecording();
 
 // Every value above back to what it is when the process starts (with the
 // recording list and the metadata cache emptied).

@@ -1,6 +1,7 @@
 #include "shared/ServiceConfig.h"
 
 #include "platform/system/Bundle.h"
+#include "platform/system/Localization.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -38,6 +39,13 @@ QStringList serviceList(const QString& key) {
             list.append(value.toString());
     }
     return list;
+}
+
+QUrl makerWebPageUrl() {
+    const QStringList languages = interfaceLanguages().value_or(QStringList());
+    if (languages.contains(QStringLiteral("en")) || languages.contains(QStringLiteral("ja")))
+        return QUrl(serviceAddress(QStringLiteral("webPage")));
+    return QUrl(serviceAddress(QStringLiteral("webPageDomestic")));
 }
 
 void setServiceConfigOverride(const std::optional<QJsonObject>& config) {

@@ -3,6 +3,7 @@
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 #include <optional>
 
@@ -19,6 +20,10 @@ QString serviceAddress(const QString& key);
 
 // A list of texts of the same file ("speedCamBoardModels"); empty when missing.
 QStringList serviceList(const QString& key);
+
+// The maker's web page for the interface language ("AppleLanguages"): "webPage" for a list
+// that holds "en" or "ja", else "webPageDomestic".
+QUrl makerWebPageUrl();
 
 // Tests: serve these values in place of the file's; none restores the file.
 void setServiceConfigOverride(const std::optional<QJsonObject>& config);

@@ -109,7 +109,7 @@ public:
         };
     }
     ~MediaEnvironmentGuard() {
-        // A rewrap given up may still be on its way out on its own thread.
+        // A preparation given up may still be on its way out on its own thread.
         PreparationJob::waitForAbandoned(30000);
         RewrapCache::removeAll();
         channelCompositionEnvironment() = saved;

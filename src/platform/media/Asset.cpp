@@ -78,13 +78,6 @@ QList<std::shared_ptr<AssetTrack>> Asset::tracksWithMediaType(MediaType type) co
     return found;
 }
 
-std::shared_ptr<AssetTrack> Asset::trackWithTrackID(int trackID) const {
-    for (const auto& track : tracks())
-        if (track->trackID() == trackID)
-            return track;
-    return nullptr;
-}
-
 MediaTime Asset::duration() const {
     load();
     return m_duration;

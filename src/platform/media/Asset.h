@@ -27,8 +27,6 @@ public:
     virtual QList<std::shared_ptr<AssetTrack>> tracks() const;
     // The tracks of one media type, in track order.
     QList<std::shared_ptr<AssetTrack>> tracksWithMediaType(MediaType type) const;
-    // The track with that identifier, or null.
-    std::shared_ptr<AssetTrack> trackWithTrackID(int trackID) const;
     // The length of the asset; zero when it has no media.
     virtual MediaTime duration() const;
     virtual bool isComposition() const { return false; }

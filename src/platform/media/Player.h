@@ -130,7 +130,6 @@ public:
     // client makes its context current first).
     mpv_render_context* attachRenderClient(RenderClient* client, mpv_render_param* params, bool software);
     void detachRenderClient(RenderClient* client);
-    bool hasRenderClient() const { return m_client != nullptr; }
 
     // The libmpv handle, for reading properties in diagnostics and tests.
     mpv_handle* mpvHandle() const { return m_handle; }

@@ -46,7 +46,6 @@ public:
     void scrollToPoint(QPointF origin);
 
     // Whether a left-button drag moves the visible part (on by default).
-    bool pansByDrag() const { return m_pansByDrag; }
     void setPansByDrag(bool pans) { m_pansByDrag = pans; }
 
 signals:

@@ -223,6 +223,50 @@ bool FileManager::isRegularFile(const QString& path) {
     return ::stat(fileSystemRepresentation(path).constData(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
+bool FileManager::isWritableFile(const QString& path) {
+    return ::access(fileSystemRepresentation(path).constData(), W_OK) == 0;
+}
+
+FileManager::ItemType FileManager::typeOfItem(const QString& path) {
+    struct stat info {};
+    if (::lstat(fileSystemRepresentation(path).constData(), &info) != 0)
+        return ItemType::None;
+    if (S_ISREG(info.st_mode))
+        return ItemType::RegularFile;
+    if (S_ISDIR(info.st_mode))
+        return ItemType::Folder;
+    return S_ISLNK(info.st_mode) ? ItemType::SymbolicLink : ItemType::Other;
+}
+
+std::optional<FileManager::ItemIdentity> FileManager::identityOfItem(const QString& path) {
+    struct stat info {};
+    if (::lstat(fileSystemRepresentation(path).constData(), &info) != 0)
+        return std::nullopt;
+    return ItemIdentity{quint64(info.st_dev), quint64(info.st_ino)};
+}
+
+int FileManager::folderOpenError(const QString& path) {
+    DIR* listing = ::opendir(fileSystemRepresentation(path).constData());
+    if (!listing)
+        return errno;
+    ::closedir(listing);
+    return 0;
+}
+
+std::optional<QString> FileManager::removeFile(const QString& path) {
+    if (::unlink(fileSystemRepresentation(path).constData()) != 0)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    return std::nullopt;
+}
+
+std::optional<QString> FileManager::removeFileIfStill(const QString& path, const ItemIdentity& identity) {
+    if (identityOfItem(path) != identity)
+        return std::nullopt;
+    if (::unlink(fileSystemRepresentation(path).constData()) != 0 && errno != ENOENT)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    return std::nullopt;
+}
+
 QString FileManager::lastPathComponent(const QUrl& url) {
     QString path = url.isLocalFile() ? filePath(url) : url.path(QUrl::FullyDecoded);
     while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
@@ -246,9 +290,10 @@ QString FileManager::downloadsDirectory() {
 
 std::optional<FileManager::FileSystemAttributes> FileManager::attributesOfFileSystem(const QString& path) {
     struct statvfs info {};
-    if (path.isEmpty() || ::statvfs(QFile::encodeName(path).constData(), &info) != 0)
+    if (path.isEmpty() || ::statvfs(fileSystemRepresentation(path).constData(), &info) != 0)
         return std::nullopt;
     FileSystemAttributes attributes;
+    attributes.readOnly = (info.f_flag & ST_RDONLY) != 0;
     attributes.size = double(info.f_blocks) * double(info.f_frsize);
     // What the user may still write, as file managers count it: blocks kept for root are not free.
     attributes.free = double(info.f_bavail) * double(info.f_frsize);

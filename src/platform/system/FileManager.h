@@ -49,6 +49,28 @@ public:
     static QUrl fileURLWithPath(const QString& path);
     // Whether the path at `path` (links followed) is a regular file.
     static bool isRegularFile(const QString& path);
+    // Whether the user may write to the path at `path` (links followed).
+    static bool isWritableFile(const QString& path);
+
+    // What the entry at `path` is itself (a link is not followed).
+    enum class ItemType { None, RegularFile, Folder, SymbolicLink, Other };
+    static ItemType typeOfItem(const QString& path);
+    // The entry at `path` itself (a link is not followed), as the file system tells it
+    // apart from any entry that takes its name later.
+    struct ItemIdentity {
+        quint64 device = 0;
+        quint64 inode = 0;
+        bool operator==(const ItemIdentity&) const = default;
+    };
+    static std::optional<ItemIdentity> identityOfItem(const QString& path);
+    // 0 when the folder at `path` can be opened for listing, else the system's error number.
+    static int folderOpenError(const QString& path);
+
+    // Removes the file or link at `path`; the system's reason when that fails.
+    static std::optional<QString> removeFile(const QString& path);
+    // The same only while the entry at `path` is still `identity` (another file under its
+    // name stays); an entry that is gone counts as removed.
+    static std::optional<QString> removeFileIfStill(const QString& path, const ItemIdentity& identity);
 
     // The path extension of a file URL's last component ("MP4" of "a_F_N.MP4"):
     // the text after its last ".", empty when there is none or the name only
@@ -62,6 +84,7 @@ public:
     struct FileSystemAttributes {
         double size = 0;
         double free = 0;
+        bool readOnly = false; // mounted read-only
     };
     static std::optional<FileSystemAttributes> attributesOfFileSystem(const QString& path);
 

@@ -431,7 +431,3 @@ HttpDownload* Http::download(const QUrl& url, const QString& destinationPath, QO
 void Http::setTransferTimeout(int milliseconds) {
     transferTimeoutMs() = std::max(0, milliseconds);
 }
-
-int Http::transferTimeout() {
-    return transferTimeoutMs();
-}

@@ -170,6 +170,5 @@ HttpDownload* download(const QUrl& url, const QString& destinationPath, QObject*
 
 // The stall limit in milliseconds (tests); 0 turns it off.
 void setTransferTimeout(int milliseconds);
-int transferTimeout();
 
 } // namespace Http

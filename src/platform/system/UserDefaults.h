@@ -59,7 +59,6 @@ public:
     bool boolForKey(const QString& key) const { return boolean(key).value_or(false); }
     double doubleForKey(const QString& key) const { return number(key).value_or(0.0); }
     float floatForKey(const QString& key) const { return static_cast<float>(doubleForKey(key)); }
-    qint64 integerForKey(const QString& key) const { return static_cast<qint64>(doubleForKey(key)); }
 
     // Stores `value` under `key`; an invalid QVariant removes the key. Returns
     // false (storing nothing) for a kind the store cannot keep.

@@ -43,6 +43,12 @@ inline constexpr std::uint16_t kRightArrow = 124;
 inline constexpr std::uint16_t kDownArrow = 125;
 inline constexpr std::uint16_t kUpArrow = 126;
 inline constexpr std::uint16_t kUnknown = 0xFFFF;
+
+// The key of a digit of the main row ('0' to '9'); kUnknown for any other character.
+constexpr std::uint16_t ofDigit(char digit) {
+    constexpr std::uint16_t codes[] = {29, k1, k2, k3, k4, 23, 22, 26, 28, 25};
+    return digit >= '0' && digit <= '9' ? codes[digit - '0'] : kUnknown;
+}
 } // namespace KeyCode
 
 // One key-down event as the monitors and key handlers see it.

@@ -25,10 +25,6 @@ Storyboard::ControllerFactory Storyboard::registerController(const QString& iden
     return previous;
 }
 
-bool Storyboard::hasController(const QString& identifier) const {
-    return m_controllers.contains(identifier) || m_windowControllers.contains(identifier);
-}
-
 void Storyboard::registerWindowController(const QString& identifier, WindowControllerFactory factory,
                                           const QString& contentIdentifier) {
     m_windowControllers.insert(identifier, WindowEntry{std::move(factory), contentIdentifier});
@@ -64,12 +60,6 @@ ViewController* Storyboard::instantiateController(const QString& identifier) {
         controller->m_storyboardIdentifier = identifier;
     }
     return controller;
-}
-
-ViewController* Storyboard::instantiateInitialController() {
-    if (m_initial.isEmpty() || !m_controllers.contains(m_initial))
-        return nullptr;
-    return instantiateController(m_initial);
 }
 
 WindowController* Storyboard::instantiateInitialWindowController() {

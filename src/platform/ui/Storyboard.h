@@ -35,13 +35,12 @@ public:
     // Registers (or replaces) the factory of the controller `identifier`;
     // returns the factory it replaced, if any.
     ControllerFactory registerController(const QString& identifier, ControllerFactory factory);
-    bool hasController(const QString& identifier) const;
 
     // Registers the window controller `identifier`, whose window shows the
     // controller `contentIdentifier` first.
     void registerWindowController(const QString& identifier, WindowControllerFactory factory,
                                   const QString& contentIdentifier);
-    // The controller (view or window) that instantiateInitial* makes.
+    // The window controller that instantiateInitialWindowController makes.
     void setInitialController(const QString& identifier);
     const QString& initialControllerIdentifier() const { return m_initial; }
 
@@ -53,8 +52,6 @@ public:
     // A new controller for `identifier`, its view not loaded yet; nullptr
     // (with a line on stderr) when no factory is registered under it.
     ViewController* instantiateController(const QString& identifier);
-    // The initial controller when it is a view controller, else nullptr.
-    ViewController* instantiateInitialController();
     // The initial controller when it is a window controller, with its first
     // content controller set; nullptr when the initial one is not a window
     // controller or a factory is missing.

@@ -7,12 +7,12 @@
 
 #include "capture/BackupDataReceiver.h"
 #include "capture/backupData.h"
-#include "controls/AssetColor.h"
 #include "controls/DefaultImgBtnCell.h"
 #include "controls/OrvoImgBtnCell.h"
 #include "controls/OrvoPopupBtnCell.h"
 #include "controls/OrvoSliderCell.h"
 #include "controls/OrvoVerticalAlignText.h"
+#include "controls/PlayerControls.h"
 #include "controls/ReadingNotice.h"
 #include "controls/ViewLayer.h"
 #include "controls/VolumeHotKey.h"
@@ -24,11 +24,11 @@
 #include "platform/ui/showAlert.h"
 #include "playback/RecordingPlayback.h"
 #include "player/fullscreen/FullScreenPlayer.h"
-#include "player/window/OrvoViewController.h"
 #include "shared/DefaultsKeys.h"
 #include "shared/NotificationNames.h"
 #include "shared/PlayerState.h"
 #include "shared/SegueIdentifiers.h"
+#include "shared/ServiceConfig.h"
 #include "ui_MainViewController.h"
 
 #include "metadata/FFmpeg.h"
@@ -55,15 +55,6 @@
 
 namespace {
 
-void fillMenu(OrvoPopupBtnCell* menu, const QStringList& titles) {
-    if (!menu)
-        return;
-    menu->clear();
-    menu->addItems(titles);
-    menu->setCurrentIndex(1);
-    menu->setProperty("contentTintColor", assetColor(QLatin1String(AssetName::kMenuTint)));
-}
-
 void showVolume(VolumeSliderCell* slider, QLabel* text) {
     if (!slider)
         return;
@@ -78,11 +69,12 @@ void showVolume(VolumeSliderCell* slider, QLabel* text) {
 MainViewController::MainViewController(QWidget* parent)
     : ViewController(parent), m_playback(std::make_unique<RecordingPlayback>()) {
     m_playback->hooks().didPlayToEnd = [this] { playerDidFinishPlaying(); };
-    // A rewrap under way says how far it has got on the picture shown meanwhile.
+    // A recording being prepared says how far it has got on the picture shown meanwhile.
     m_playback->hooks().preparing = [this](const QString& text) {
         if (defaultImgBtn)
-            defaultImgBtn->setText(text);
+            defaultImgBtn->showPreparing(text);
     };
+    m_playback->hooks().alert = showAlert;
 }
 
 MainViewController::~MainViewController() {
@@ -151,13 +143,7 @@ void MainViewController::viewDidLoad() {
     if (volumeBtn)
         volumeBtn->setImageName(QLatin1String(isMuted ? AssetName::kVolumeMute : AssetName::kVolume));
 
-    fillMenu(zoomMenu, {QStringLiteral("1.0x"), QStringLiteral("1.5x"), QStringLiteral("2.0x"),
-                        QStringLiteral("3.0x")});
-    fillMenu(speedMenu, {QStringLiteral("0.5x"), QStringLiteral("1.0x"), QStringLiteral("1.5x"),
-                         QStringLiteral("2.0x")});
-    fillMenu(monoMenu, {QStringLiteral("ON"), QStringLiteral("OFF")});
-    if (zoomMenu)
-        zoomMenu->setCurrentIndex(0);
+    fillPlaySettingMenus(zoomMenu, speedMenu, monoMenu);
 
     NotificationCenter& center = NotificationCenter::defaultCenter();
     center.addObserver(this, QLatin1String(NotificationName::kMouseMoved), nullptr,
@@ -205,7 +191,7 @@ void MainViewController::viewDidAppear() {
 void MainViewController::resumeFromWindowPlayer() {
     if (currentIndex == -1)
         currentIndex = 0;
-    if (playState != 1 && playState != 2)
+    if (playState != PlayState::kPlaying && playState != PlayState::kPaused)
         return;
     if (!displayedRecordingList || currentIndex < 0 || currentIndex >= displayedRecordingList->size())
         return;
@@ -227,7 +213,7 @@ void MainViewController::resumeWithAsset(const orvoTableModel& entry, const std:
     setMonoFilter(isMono);
     selectSpeedMenuItem(speedIndex);
     setZoom(zoomIndex);
-    if (playState == 2) {
+    if (playState == PlayState::kPaused) {
         // Paused: the picture at the handed-over position shows, still.
         if (videoScrollView)
             videoScrollView->show();
@@ -289,62 +275,18 @@ bool MainViewController::handleHotKey(const KeyEvent& event) {
     QWidget* ownWindow = window();
     if (!ownWindow || ownWindow != QApplication::activeWindow())
         return false;
-    switch (event.keyCode) {
-    case KeyCode::k1:
-    case KeyCode::k2:
-    case KeyCode::k3:
-    case KeyCode::k4:
-        speedIndex = static_cast<std::uint8_t>(event.keyCode - KeyCode::k1);
-        setPlaySpeed(speedIndex);
-        return true;
-    case KeyCode::kRightBracket:
-        if (zoomIndex < 3)
-            setZoom(++zoomIndex);
-        return true;
-    case KeyCode::kLeftBracket:
-        if (zoomIndex > 0)
-            setZoom(--zoomIndex);
-        return true;
-    case KeyCode::kComma:
-    case KeyCode::kPeriod:
-    case KeyCode::kLeftArrow:
-    case KeyCode::kRightArrow:
-        seekWithHotKey(event.keyCode);
-        return true;
-    case KeyCode::kSpace:
-        onPlayPauseBtnTap();
-        return true;
-    case KeyCode::kDownArrow:
-        changeVolumeWithHotKey(false);
-        return true;
-    case KeyCode::kUpArrow:
-        changeVolumeWithHotKey(true);
-        return true;
-    default:
-        return false;
-    }
+    // The window player's keys without the delete key: there is no table here.
+    return handlePlayerHotKey(
+        event.keyCode, {[this](int index) { setPlaySpeed(index); }, [this](int index) { setZoom(index); },
+                        [this](std::uint16_t keyCode) { seekWithHotKey(keyCode); },
+                        [this] { onPlayPauseBtnTap(); }, [this](bool up) { changeVolumeWithHotKey(up); }});
 }
 
 void MainViewController::seekWithHotKey(std::uint16_t keyCode) {
     if (!player || !player->currentItem())
         return;
-    switch (keyCode) {
-    case KeyCode::kComma:
-        playPrev();
-        return;
-    case KeyCode::kPeriod:
-        playNext();
-        return;
-    case KeyCode::kLeftArrow:
-        onRewindBtnTap();
-        return;
-    case KeyCode::kRightArrow:
-        onForwardBtnTap();
-        return;
-    default:
-        qCInfo(platform::lcPlayer, "seekWithHotKey - %u", static_cast<unsigned>(keyCode));
-        return;
-    }
+    ::seekWithHotKey(keyCode, {[this] { playPrev(); }, [this] { playNext(); },
+                               [this](double seconds) { seekBySeconds(seconds); }});
 }
 
 void MainViewController::changeVolumeWithHotKey(bool up) {
@@ -380,6 +322,7 @@ FolderOpener& MainViewController::folderOpener() {
         // A folder that cannot be listed is only reported: no volume scan from full screen.
         hooks.mountedVolumeURLs = [] { return QList<QUrl>{}; };
         hooks.resetPermission = [](const QString&) { return PermissionReset::Result{}; };
+        hooks.showAlert = showAlert;
         m_folderOpener = std::make_unique<FolderOpener>(*m_listBuilder, hooks);
     }
     return *m_folderOpener;
@@ -388,9 +331,7 @@ FolderOpener& MainViewController::folderOpener() {
 void MainViewController::onOpenBtnTap() {
     if (player) {
         m_playback->pause();
-        playState = 2;
-        if (playPauseBtn)
-            playPauseBtn->setImageName(QLatin1String(AssetName::kPlay));
+        setPlayState(PlayState::kPaused, playPauseBtn);
     }
     QFileDialog panel(this);
     const QVariant stored = UserDefaults::standard().object(QLatin1String(DefaultsKey::kSDcardDirectory));
@@ -445,13 +386,13 @@ void MainViewController::onSettingBtnTap() {
 }
 
 void MainViewController::onDefaultImgBtnTap() {
-    QDesktopServices::openUrl(OrvoViewController::makerWebPageUrl());
+    QDesktopServices::openUrl(makerWebPageUrl());
 }
 
 void MainViewController::onRequestPlay() {
-    if (!player || playState != 1)
+    if (!player || playState != PlayState::kPlaying)
         return;
-    m_playback->resume(speedRates[std::min<std::size_t>(speedIndex, speedRates.size() - 1)], false, 0);
+    m_playback->resume(currentPlayRate(), false, 0);
     if (playPauseBtn)
         playPauseBtn->setImageName(QLatin1String(AssetName::kPause));
 }

@@ -156,6 +156,8 @@ protected:
 private:
     // zoom 1.0x, speed 1.0x and mono off, as every new recording here starts.
     void resetPlaySettings();
+    // Ten seconds back or forward (the buttons and the arrow keys).
+    void seekBySeconds(double delta);
     void setWindowTitle(const QString& title);
 
     std::unique_ptr<Ui::MainViewController> ui;

@@ -85,9 +85,9 @@ void MainViewController::onPlayModeBtnTap() {
     static constexpr std::array<mode, 4> kModes{mode::ch1, mode::ch2, mode::ch3, mode::ch4};
     playMode = kModes[static_cast<std::size_t>(next)];
     setPlayModeButton(playMode);
-    if (playState == 1) {
+    if (playState == PlayState::kPlaying) {
         play(currentAsset, currentIndex, true);
-    } else if (playState == 2) {
+    } else if (playState == PlayState::kPaused) {
         if (defaultImgBtn)
             defaultImgBtn->hide();
         if (videoScrollView)

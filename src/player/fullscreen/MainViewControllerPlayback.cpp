@@ -9,6 +9,7 @@
 #include "controls/OrvoPopupBtnCell.h"
 #include "controls/OrvoSliderCell.h"
 #include "controls/OrvoVerticalAlignText.h"
+#include "controls/PlayerControls.h"
 #include "controls/VolumeHotKey.h"
 #include "controls/VolumeSliderCell.h"
 #include "playback/ChannelComposition.h"
@@ -43,19 +44,13 @@ mode playedChannel(const std::shared_ptr<Asset>& asset) {
     }
 }
 
-double currentRate() {
-    return speedRates[std::min<std::size_t>(speedIndex, speedRates.size() - 1)];
-}
-
 } // namespace
 
 void MainViewController::resetPlaySettings() {
-    zoomIndex = 0;
-    setZoom(0);
-    speedIndex = 1;
-    setPlaySpeed(1);
-    isMono = false;
-    setMonoFilter(false);
+    resetPlaySettingsForNewRecording();
+    setZoom(zoomIndex);
+    setPlaySpeed(speedIndex);
+    setMonoFilter(isMono);
 }
 
 void MainViewController::playFirstRecording() {
@@ -130,7 +125,7 @@ void MainViewController::play(std::shared_ptr<Asset> asset, qint64 index, bool c
     playChannel(playedChannel(asset), asset, continuously, false);
     setPlaySpeed(speedIndex);
     currentIndex = index;
-    playState = 1;
+    playState = PlayState::kPlaying;
 }
 
 void MainViewController::ready(std::shared_ptr<Asset> asset, qint64 index, bool continuously) {
@@ -153,36 +148,25 @@ void MainViewController::playChannel(mode channel, std::shared_ptr<Asset> asset,
     player = m_playback->orvoPlayer;
     if (singlePlayerView)
         singlePlayerView->show();
-    if (!readyOnly) {
-        playState = 1;
-        if (playPauseBtn)
-            playPauseBtn->setImageName(QLatin1String(AssetName::kPause));
-    }
+    if (!readyOnly)
+        setPlayState(PlayState::kPlaying, playPauseBtn);
 }
 
 void MainViewController::playerDidFinishPlaying() {
-    if (isRepeatOne) {
-        if (currentAsset)
-            play(currentAsset, currentIndex, false);
-        else
-            platform::logLine(platform::lcPlayer(), "nil asset");
-        return;
-    }
-    playNext();
+    RecordingPlayback::endOfRecording([this] { play(currentAsset, currentIndex, false); },
+                                      [this] { playNext(); });
 }
 
 void MainViewController::resetPlayer() {
     if (!player)
         return;
     resetPlaySettings();
-    playState = 0;
+    setPlayState(PlayState::kStopped, playPauseBtn);
     m_playback->unload();
     if (videoScrollView)
         videoScrollView->hide();
     if (defaultImgBtn)
         defaultImgBtn->show();
-    if (playPauseBtn)
-        playPauseBtn->setImageName(QLatin1String(AssetName::kPlay));
     currentAsset = nullptr;
 }
 
@@ -198,26 +182,15 @@ void MainViewController::startPlayTimer() {
             videoTotalText->setText(
                 timeString(static_cast<qint64>(player->currentItem()->duration().seconds())));
     }
-    if (currentTrackTimer)
-        currentTrackTimer->stop();
-    auto* timer = new QTimer(this);
-    timer->setInterval(100);
-    timer->setTimerType(Qt::PreciseTimer);
-    connect(timer, &QTimer::timeout, this, &MainViewController::timerInterval);
-    timer->start();
-    currentTrackTimer = timer;
+    RecordingPlayback::restartPlayTimer(currentTrackTimer, this, [this] { timerInterval(); });
 }
 
 void MainViewController::timerInterval() {
-    if (!player || !player->currentItem())
-        return;
-    const MediaTime duration = player->currentItem()->duration();
-    const MediaTime time = player->currentItem()->currentTime();
-    if (duration.timescale() <= 0 || time.timescale() <= 0 || !duration.isNumeric() || !time.isNumeric())
-        return;
-    lastPlayTime = time;
-    if (!sliderIsSelected)
-        updatePlayTime(time.value() / time.timescale(), duration.value() / duration.timescale());
+    qint64 current = 0;
+    qint64 total = 0;
+    // While the slider is dragged the display waits; the position is stored all the same.
+    if (m_playback->tickPosition(current, total) && !sliderIsSelected)
+        updatePlayTime(current, total);
 }
 
 void MainViewController::updatePlayTime(qint64 current, qint64 total) {
@@ -253,17 +226,13 @@ void MainViewController::onPlayPauseBtnTap() {
         defaultImgBtn->hide();
     if (videoScrollView)
         videoScrollView->show();
-    if (playState == 2) {
-        m_playback->resume(currentRate(), false, 0);
-        playState = 1;
+    if (playState == PlayState::kPaused) {
+        m_playback->resume(currentPlayRate(), false, 0);
+        setPlayState(PlayState::kPlaying, playPauseBtn);
         setPlaySpeed(speedIndex);
-        if (playPauseBtn)
-            playPauseBtn->setImageName(QLatin1String(AssetName::kPause));
-    } else if (playState == 1) {
+    } else if (playState == PlayState::kPlaying) {
         m_playback->pause();
-        playState = 2;
-        if (playPauseBtn)
-            playPauseBtn->setImageName(QLatin1String(AssetName::kPlay));
+        setPlayState(PlayState::kPaused, playPauseBtn);
     }
 }
 
@@ -271,39 +240,32 @@ void MainViewController::onStopBtnTap() {
     if (!player)
         return;
     m_playback->unload();
-    playState = 3;
-    if (playPauseBtn)
-        playPauseBtn->setImageName(QLatin1String(AssetName::kPlay));
+    setPlayState(PlayState::kStoppedInFullScreen, playPauseBtn);
     setWindowTitle(QStringLiteral("Kavrin Player"));
     if (videoScrollView)
         videoScrollView->hide();
     if (defaultImgBtn)
         defaultImgBtn->show();
-    if (videoSlider)
-        videoSlider->setDoubleValue(0.0);
-    if (videoCurrentText)
-        videoCurrentText->setText(QStringLiteral("00:00:00"));
-    if (videoTotalText)
-        videoTotalText->setText(QStringLiteral("00:00:00"));
+    resetTimeDisplay(videoSlider, videoCurrentText, videoTotalText);
     player = nullptr;
 }
 
-static void seekBy(MainViewController& view, double delta) {
+void MainViewController::seekBySeconds(double delta) {
     double current = 0.0;
     double total = 0.0;
-    if (!view.player || !view.playback().position(current, total))
+    if (!player || !m_playback->position(current, total))
         return;
     const double target = current + delta;
-    view.updatePlayTime(static_cast<qint64>(target), static_cast<qint64>(total));
-    view.playback().seek(MediaTime::makeWithSeconds(target, 1000));
+    updatePlayTime(static_cast<qint64>(target), static_cast<qint64>(total));
+    m_playback->seek(MediaTime::makeWithSeconds(target, 1000));
 }
 
 void MainViewController::onRewindBtnTap() {
-    seekBy(*this, -10.0);
+    seekBySeconds(-10.0);
 }
 
 void MainViewController::onForwardBtnTap() {
-    seekBy(*this, 10.0);
+    seekBySeconds(10.0);
 }
 
 void MainViewController::onPrevBtnTap() {
@@ -343,7 +305,7 @@ void MainViewController::setPlaySpeed(int index) {
     mainQueueAfter(0.1, this, [this, index, request] {
         if (request != m_speedRequest)
             return;
-        if (playState == 1)
+        if (playState == PlayState::kPlaying)
             m_playback->setRate(speedRates[static_cast<std::size_t>(index)]);
         selectSpeedMenuItem(index);
     });
@@ -351,17 +313,12 @@ void MainViewController::setPlaySpeed(int index) {
 
 void MainViewController::selectSpeedMenuItem(int index) {
     if (speedMenu)
-        speedMenu->setCurrentIndex(index >= 1 && index <= 3 ? index : 0);
+        speedMenu->setCurrentIndex(index >= 1 && index < int(PlaySettings::speeds.size()) ? index : 0);
 }
 
 void MainViewController::onSpeedMenuTap() {
-    if (!player || !speedMenu)
-        return;
-    static const QStringList titles{QStringLiteral("0.5x"), QStringLiteral("1.0x"), QStringLiteral("1.5x"),
-                                    QStringLiteral("2.0x")};
-    if (const qsizetype index = titles.indexOf(speedMenu->currentText()); index >= 0)
-        speedIndex = static_cast<std::uint8_t>(index);
-    setPlaySpeed(speedIndex);
+    if (player && takeSpeedChoice(speedMenu))
+        setPlaySpeed(speedIndex);
 }
 
 void MainViewController::setMonoFilter(bool on) {
@@ -372,35 +329,21 @@ void MainViewController::setMonoFilter(bool on) {
 }
 
 void MainViewController::onMonoMenuTap() {
-    if (!player || !monoMenu)
-        return;
-    if (monoMenu->currentText() == QLatin1String("ON"))
-        isMono = true;
-    else if (monoMenu->currentText() == QLatin1String("OFF"))
-        isMono = false;
-    setMonoFilter(isMono);
+    if (player && takeMonoChoice(monoMenu))
+        setMonoFilter(isMono);
 }
 
 void MainViewController::setZoom(int index) {
     if (!videoScrollView || index < 0 || index >= static_cast<int>(zoomScales.size()))
         return;
-    // Magnified about the middle of the visible video area.
-    const QPointF centre = QRectF(QPointF(0, 0), videoScrollView->documentSize()).center();
-    videoScrollView->setMagnification(zoomScales[static_cast<std::size_t>(index)], centre);
-    const QSizeF visible = videoScrollView->documentVisibleRect().size();
-    videoScrollView->scrollToPoint(centre - QPointF(visible.width() / 2.0, visible.height() / 2.0));
+    zoomAboutCentre(videoScrollView, zoomScales[static_cast<std::size_t>(index)]);
     if (zoomMenu)
-        zoomMenu->setCurrentIndex(index >= 1 && index <= 3 ? index : 0);
+        zoomMenu->setCurrentIndex(index >= 1 && index < int(PlaySettings::zooms.size()) ? index : 0);
 }
 
 void MainViewController::onZoomMenuTap() {
-    if (!zoomMenu)
-        return;
-    static const QStringList titles{QStringLiteral("1.0x"), QStringLiteral("1.5x"), QStringLiteral("2.0x"),
-                                    QStringLiteral("3.0x")};
-    if (const qsizetype index = titles.indexOf(zoomMenu->currentText()); index >= 0)
-        zoomIndex = static_cast<std::uint8_t>(index);
-    setZoom(zoomIndex);
+    if (takeZoomChoice(zoomMenu))
+        setZoom(zoomIndex);
 }
 
 void MainViewController::onRepeatBtnTap() {

@@ -39,7 +39,6 @@ public:
     // Applies an arrangement to the views and keeps it.
     void arrange(Arrangement arrangement, int single = -1);
     Arrangement arrangement() const { return m_arrangement; }
-    int singleChannel() const { return m_single; }
     // Places the views again for the container's current size.
     void apply();
 

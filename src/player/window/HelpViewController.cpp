@@ -2,6 +2,7 @@
 
 #include "controls/AssetColor.h"
 #include "controls/ViewLayer.h"
+#include "shared/PlaySettings.h"
 #include "ui_HelpViewController.h"
 
 #include "platform/system/Localization.h"
@@ -19,6 +20,7 @@ void HelpViewController::loadView() {
     seperator = ui->seperator;
     leftView = ui->leftView;
     rightView = ui->rightView;
+    ui->keyboardKey4->setText(PlaySettings::speedKeysText());
     // The district search exists only in the Korean interface, the one that names districts.
     const bool search = isKoreanInterface();
     ui->mouseKey4->setVisible(search);

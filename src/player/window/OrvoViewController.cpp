@@ -13,6 +13,7 @@
 
 #include "platform/system/Localization.h"
 #include "platform/ui/ToolTips.h"
+#include "platform/ui/showAlert.h"
 
 #include <QHeaderView>
 #include <QTableView>
@@ -27,11 +28,12 @@ OrvoViewController::OrvoViewController(QWidget* parent, std::unique_ptr<Recordin
     : ViewController(parent), players(playback->players), orvoPlayer(playback->orvoPlayer),
       m_playback(std::move(playback)) {
     m_playback->hooks().didPlayToEnd = [this] { playerDidFinishPlaying(); };
-    // A rewrap under way says how far it has got on the picture shown meanwhile.
+    // A recording being prepared says how far it has got on the picture shown meanwhile.
     m_playback->hooks().preparing = [this](const QString& text) {
         if (defaultImgBtn)
-            defaultImgBtn->setText(text);
+            defaultImgBtn->showPreparing(text);
     };
+    m_playback->hooks().alert = showAlert;
 }
 
 OrvoViewController::~OrvoViewController() {

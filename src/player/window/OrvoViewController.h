@@ -225,8 +225,6 @@ public:
     void reloadTableData();
     // The table's selected row; -1 when none.
     qint64 tableSelectedRow() const;
-    // The row last double-clicked; -1 when none.
-    qint64 tableClickedRow = -1;
     // Colours every cell of `row` (clear colour: unmarks); rows outside the table are ignored.
     void markTableRow(qint64 row, const QColor& color);
     // Marks table row `row` as the one playing (orange, selected); selectedRow = row.
@@ -308,13 +306,11 @@ public:
     void selectSpeedMenuItem(int index);
     void setZoom(int index);
     void setMonoFilter(bool on);
+    // Zoom 1.0x, speed 1.0x and mono off, as a recording started afresh plays.
+    void resetPlaySettings();
     // The metadata packet of a position: `seconds` of `total` over `count`
     // packets, kept inside the list (0 without packets or length).
     static qint64 packetIndexAt(double seconds, double total, qint64 count);
-
-    // --- Window and other screens (OrvoViewControllerScreens.cpp) ---
-    // The maker's web page for the interface language ("AppleLanguages").
-    static QUrl makerWebPageUrl();
 
     // --- Keyboard (OrvoViewControllerKeys.cpp) ---
     // The local key monitor's token; 0 while none is installed.

@@ -22,7 +22,7 @@ void OrvoViewController::onSaveBtnTap() {
 void OrvoViewController::showBackupDialog() {
     if (!orvoPlayer || !currentAsset || !currentRecording)
         return;
-    if (playState == 1) {
+    if (playState == PlayState::kPlaying) {
         // playState stays 1: "requestPlay" resumes when the screen closes.
         m_playback->pause();
         if (playPauseBtn)

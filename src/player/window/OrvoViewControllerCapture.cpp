@@ -157,7 +157,7 @@ void OrvoViewController::setUpPlayerContextMenu() {
 void OrvoViewController::onCaptureBtnTap() {
     if (!orvoPlayer)
         return;
-    if (playState == 1) {
+    if (playState == PlayState::kPlaying) {
         // Paused for the screen; playState stays 1 so that its closing resumes playback.
         m_playback->pause();
         if (playPauseBtn)

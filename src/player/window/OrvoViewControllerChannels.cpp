@@ -213,17 +213,17 @@ void OrvoViewController::switchChannel(CustomButton* button, mode target) {
     else
         showSingleChannelView(channelIndexOf(target));
     switch (playState) {
-    case 3:
+    case PlayState::kStoppedInFullScreen:
         if (defaultImgBtn)
             defaultImgBtn->show();
         break;
-    case 2:
+    case PlayState::kPaused:
         // The new channel is prepared at the last position and stays paused.
         if (defaultImgBtn)
             defaultImgBtn->hide();
         ready(currentAsset, currentIndex, true);
         break;
-    case 1:
+    case PlayState::kPlaying:
         play(currentAsset, currentIndex, true);
         break;
     default:

@@ -72,6 +72,7 @@ FolderOpener& OrvoViewController::folderOpener() {
                 notice->hide();
         };
         FolderOpener::Hooks& hooks = m_folderOpening->opener.hooks();
+        hooks.showAlert = showAlert;
         hooks.releaseOrvoPlayer = [this] { orvoPlayer = nullptr; };
         hooks.pausePlayers = [this] { m_playback->pause(); };
         hooks.emptyPlayers = [this] {
@@ -82,7 +83,7 @@ FolderOpener& OrvoViewController::folderOpener() {
         hooks.startPlayers = [this] {
             for (Player* player : std::as_const(players)) {
                 player->play();
-                playState = 1;
+                playState = PlayState::kPlaying;
             }
         };
     }

@@ -4,6 +4,7 @@
 
 #include "player/window/OrvoViewController.h"
 
+#include "controls/PlayerControls.h"
 #include "controls/VolumeHotKey.h"
 #include "controls/VolumeSliderCell.h"
 #include "playback/RecordingPlayback.h"
@@ -100,46 +101,12 @@ bool OrvoViewController::handleHotKey(const KeyEvent& event) {
         return false;
 
     switch (event.keyCode) {
-    case KeyCode::k1:
-    case KeyCode::k2:
-    case KeyCode::k3:
-    case KeyCode::k4: {
-        const int index = event.keyCode - KeyCode::k1;
-        speedIndex = static_cast<std::uint8_t>(index);
-        setPlaySpeed(index);
-        return true;
-    }
-    case KeyCode::kRightBracket:
-        if (zoomIndex < 3) {
-            ++zoomIndex;
-            setZoom(zoomIndex);
-        }
-        return true;
-    case KeyCode::kLeftBracket:
-        if (zoomIndex > 0) {
-            --zoomIndex;
-            setZoom(zoomIndex);
-        }
-        return true;
     case KeyCode::kComma:
     case KeyCode::kPeriod:
         queueRecordingStep(event.keyCode == KeyCode::kPeriod ? 1 : -1);
         return true;
-    case KeyCode::kLeftArrow:
-    case KeyCode::kRightArrow:
-        seekWithHotKey(event.keyCode);
-        return true;
-    case KeyCode::kSpace:
-        playPause();
-        return true;
     case KeyCode::kForwardDelete:
         deleteSelectedRecording();
-        return true;
-    case KeyCode::kDownArrow:
-        changeVolumeWithHotKey(false);
-        return true;
-    case KeyCode::kUpArrow:
-        changeVolumeWithHotKey(true);
         return true;
     case KeyCode::kEscape:
         // Gives up the recording being prepared; otherwise the key passes on.
@@ -148,7 +115,10 @@ bool OrvoViewController::handleHotKey(const KeyEvent& event) {
         m_playback->abandonPreparation();
         return true;
     default:
-        return false;
+        return handlePlayerHotKey(
+            event.keyCode, {[this](int index) { setPlaySpeed(index); }, [this](int index) { setZoom(index); },
+                            [this](std::uint16_t keyCode) { seekWithHotKey(keyCode); },
+                            [this] { playPause(); }, [this](bool up) { changeVolumeWithHotKey(up); }});
     }
 }
 
@@ -181,23 +151,8 @@ void OrvoViewController::keyDown(const KeyEvent& event) {
 void OrvoViewController::seekWithHotKey(std::uint16_t keyCode) {
     if (!currentRecording || !orvoPlayer || !orvoPlayer->currentItem())
         return;
-    switch (keyCode) {
-    case KeyCode::kComma:
-        playPrev();
-        return;
-    case KeyCode::kPeriod:
-        playNext();
-        return;
-    case KeyCode::kLeftArrow:
-        seekBySeconds(-10.0);
-        return;
-    case KeyCode::kRightArrow:
-        seekBySeconds(10.0);
-        return;
-    default:
-        qCInfo(platform::lcPlayer, "seekWithHotKey - %u", static_cast<unsigned>(keyCode));
-        return;
-    }
+    ::seekWithHotKey(keyCode, {[this] { playPrev(); }, [this] { playNext(); },
+                               [this](double seconds) { seekBySeconds(seconds); }});
 }
 
 void OrvoViewController::queueRecordingStep(int step) {

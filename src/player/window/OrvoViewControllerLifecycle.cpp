@@ -15,6 +15,7 @@
 #include "controls/OrvoImgBtnCell.h"
 #include "controls/OrvoPopupBtnCell.h"
 #include "controls/OrvoVerticalAlignText.h"
+#include "controls/PlayerControls.h"
 #include "controls/ViewLayer.h"
 #include "controls/VolumeSliderCell.h"
 #include "library/RecordingTableModel.h"
@@ -54,9 +55,6 @@ void print(const QString& text) {
     platform::logLine(platform::lcPlayer(), text);
 }
 
-// The platform's orange, which marks the row being played.
-const QColor kPlayingRowColor(255, 128, 0);
-
 // How a list of texts prints: ["ko-KR", "en-US"].
 QString listText(const QStringList& list) {
     QStringList quoted;
@@ -65,23 +63,10 @@ QString listText(const QStringList& list) {
     return QLatin1Char('[') + quoted.join(QStringLiteral(", ")) + QLatin1Char(']');
 }
 
-void fillMenu(OrvoPopupBtnCell* menu, const QStringList& titles, int selected) {
-    if (!menu)
-        return;
-    menu->clear();
-    menu->addItems(titles);
-    menu->setCurrentIndex(selected);
-    menu->setProperty("contentTintColor", assetColor(QLatin1String(AssetName::kMenuTint)));
-}
-
 // Sets a layer colour only when it changes, as this runs at every layout.
 void setLayerColor(QWidget* view, const QColor& color) {
     if (view && ViewLayer::backgroundColor(view) != color)
         ViewLayer::setBackgroundColor(view, color);
-}
-
-QString defaultsKey(const char* key) {
-    return QString::fromLatin1(key);
 }
 
 } // namespace
@@ -94,7 +79,7 @@ void OrvoViewController::viewDidLoad() {
 
     // The volume kept from the last run (0 to 1); the slider shows it in percent.
     UserDefaults& defaults = UserDefaults::standard();
-    if (const std::optional<double> stored = defaults.number(defaultsKey(DefaultsKey::kVolume));
+    if (const std::optional<double> stored = defaults.number(QLatin1String(DefaultsKey::kVolume));
         stored && std::isfinite(*stored))
         volume = static_cast<float>(std::clamp(*stored, 0.0, 1.0));
     const int level = static_cast<int>(volume * 100);
@@ -109,11 +94,11 @@ void OrvoViewController::viewDidLoad() {
         volumeBtn->setImageName(QLatin1String(isMuted ? AssetName::kVolumeMute : AssetName::kVolume));
 
     NotificationCenter& center = NotificationCenter::defaultCenter();
-    center.addObserver(this, defaultsKey(NotificationName::kWindowDidEndLiveResize), nullptr,
+    center.addObserver(this, QLatin1String(NotificationName::kWindowDidEndLiveResize), nullptr,
                        [this](const Notification&) { windowDidEndLiveResize(); });
-    center.addObserver(this, defaultsKey(NotificationName::kCancelUpdate), nullptr,
+    center.addObserver(this, QLatin1String(NotificationName::kCancelUpdate), nullptr,
                        [this](const Notification&) { onCancelUpdate(); });
-    center.addObserver(this, defaultsKey(NotificationName::kInstallerDownloadComplete), nullptr,
+    center.addObserver(this, QLatin1String(NotificationName::kInstallerDownloadComplete), nullptr,
                        [this](const Notification& notification) {
                            onInstallerDownloadCompleteWithNotification(notification);
                        });
@@ -132,15 +117,16 @@ void OrvoViewController::viewDidLoad() {
             searchLayer->setVisible(*languages == QStringList{QStringLiteral("ko")});
     } else {
         print(QStringLiteral("nil currentLng err."));
-        defaults.set(defaultsKey(DefaultsKey::kAppleLanguages), QStringList{QStringLiteral("en")});
+        defaults.set(QLatin1String(DefaultsKey::kAppleLanguages), QStringList{QStringLiteral("en")});
         if (searchLayer)
             searchLayer->hide();
     }
 
     setUpRecordingTable();
-    fillMenu(tableSortingMenu, recordingCategories(), 1);
-    if (tableSortingMenu)
+    if (tableSortingMenu) {
+        tableSortingMenu->fillItems(recordingCategories(), 1);
         tableSortingMenu->setCurrentIndex(0);
+    }
 
     // The table lives for the whole process: every later window player (one after each stay in
     // full screen) finds it loaded, and a second copy would only cost memory and lookup time.
@@ -162,9 +148,9 @@ void OrvoViewController::viewDidLoad() {
 
     installKeyMonitor();
 
-    center.addObserver(this, defaultsKey(NotificationName::kBookmarkChanged), nullptr,
+    center.addObserver(this, QLatin1String(NotificationName::kBookmarkChanged), nullptr,
                        [this](const Notification&) { didBookMarkChanged(); });
-    center.addObserver(this, defaultsKey(NotificationName::kRequestPlay), nullptr,
+    center.addObserver(this, QLatin1String(NotificationName::kRequestPlay), nullptr,
                        [this](const Notification&) { onRequestPlay(); });
 
     setupPlayerViews(4);
@@ -173,7 +159,7 @@ void OrvoViewController::viewDidLoad() {
 
 void OrvoViewController::normalizeInterfaceLanguage() {
     UserDefaults& defaults = UserDefaults::standard();
-    const QString key = defaultsKey(DefaultsKey::kAppleLanguages);
+    const QString key = QLatin1String(DefaultsKey::kAppleLanguages);
     const std::optional<QStringList> languages = defaults.stringArray(key);
     if (!languages) {
         print(QStringLiteral("nil system language. Not Normal Issue"));
@@ -196,15 +182,7 @@ void OrvoViewController::normalizeInterfaceLanguage() {
 }
 
 void OrvoViewController::fillMenus() {
-    fillMenu(zoomMenu,
-             {QStringLiteral("1.0x"), QStringLiteral("1.5x"), QStringLiteral("2.0x"), QStringLiteral("3.0x")},
-             1);
-    if (zoomMenu)
-        zoomMenu->setCurrentIndex(0);
-    fillMenu(speedMenu,
-             {QStringLiteral("0.5x"), QStringLiteral("1.0x"), QStringLiteral("1.5x"), QStringLiteral("2.0x")},
-             1);
-    fillMenu(monoMenu, {QStringLiteral("ON"), QStringLiteral("OFF")}, 1);
+    fillPlaySettingMenus(zoomMenu, speedMenu, monoMenu);
 }
 
 void OrvoViewController::restoreDisplayedList() {
@@ -256,14 +234,14 @@ void OrvoViewController::viewWillAppear() {
     if (windowTransition == 3) {
         // Back from the Dock: players that were playing go on.
         windowTransition = 0;
-        if (orvoPlayer && playState == 1 &&
+        if (orvoPlayer && playState == PlayState::kPlaying &&
             orvoPlayer->timeControlStatus() == Player::TimeControlStatus::Paused)
             startEveryPlayer();
     } else {
         resumeCurrentRecording();
     }
     if (selectedRow && *selectedRow >= 0)
-        markTableRow(*selectedRow, kPlayingRowColor);
+        markTableRow(*selectedRow, RecordingTableModel::kPlayingRowColor);
 }
 
 void OrvoViewController::viewDidAppear() {
@@ -357,8 +335,8 @@ void OrvoViewController::viewWillDisappear() {
 
 void OrvoViewController::resumeCurrentRecording() {
     print(QStringLiteral("isPlaying"));
-    if ((playState != 1 && playState != 2) || !displayedRecordingList || currentIndex < 0 ||
-        currentIndex >= displayedRecordingList->size())
+    if ((playState != PlayState::kPlaying && playState != PlayState::kPaused) || !displayedRecordingList ||
+        currentIndex < 0 || currentIndex >= displayedRecordingList->size())
         return;
     const orvoTableModel entry = displayedRecordingList->at(currentIndex);
     if (videoNameText)
@@ -393,7 +371,7 @@ void OrvoViewController::resumeWithAsset(const orvoTableModel& entry, const std:
     reloadTableData();
     // The reload takes the marks away, also the playing row's.
     if (selectedRow && *selectedRow >= 0)
-        markTableRow(*selectedRow, kPlayingRowColor);
+        markTableRow(*selectedRow, RecordingTableModel::kPlayingRowColor);
     if (orvoTableView && recordingTableModel() && orvoTableView->selectionModel()) {
         const QModelIndex row = recordingTableModel()->index(int(currentIndex), 0);
         orvoTableView->selectionModel()->select(row, QItemSelectionModel::ClearAndSelect |
@@ -401,7 +379,7 @@ void OrvoViewController::resumeWithAsset(const orvoTableModel& entry, const std:
         orvoTableView->scrollTo(row);
     }
 
-    if (playState == 2) {
+    if (playState == PlayState::kPaused) {
         if (defaultImgBtn)
             defaultImgBtn->hide();
         ready(asset, currentIndex, true);
@@ -432,17 +410,15 @@ void OrvoViewController::windowDidEndLiveResize() {
 
 void OrvoViewController::onRequestPlay() {
     // A recording paused before the capture or backup screen opened stays paused.
-    if (players.isEmpty() || playState != 1)
+    if (players.isEmpty() || playState != PlayState::kPlaying)
         return;
     startEveryPlayer();
-    playState = 1;
-    if (playPauseBtn)
-        playPauseBtn->setImageName(QLatin1String(AssetName::kPause));
+    setPlayState(PlayState::kPlaying, playPauseBtn);
 }
 
 void OrvoViewController::startEveryPlayer() {
     // At the chosen speed, and all channels together when all show.
-    const double rate = speedRates[std::min<std::size_t>(speedIndex, speedRates.size() - 1)];
+    const double rate = currentPlayRate();
     if (playMode == mode::multiple_ch) {
         m_playback->resume(rate, true, 0);
         return;

@@ -8,7 +8,9 @@
 #include "controls/OrvoImgBtnCell.h"
 #include "controls/OrvoSliderCell.h"
 #include "controls/OrvoVerticalAlignText.h"
+#include "controls/PlayerControls.h"
 #include "controls/VolumeSliderCell.h"
+#include "library/RecordingTableModel.h"
 #include "platform/system/LogCategories.h"
 #include "platform/ui/showAlert.h"
 #include "playback/ChannelComposition.h"
@@ -49,17 +51,6 @@ float sliderVolume(const QPointer<VolumeSliderCell>& slider) {
     return slider ? static_cast<float>(slider->doubleValue() / 100.0) : volume;
 }
 
-void setTableRowColor(QTableView* table, qint64 row, const QColor& color) {
-    QAbstractItemModel* model = table ? table->model() : nullptr;
-    if (!model || row < 0 || row >= model->rowCount())
-        return;
-    for (int column = 0; column < model->columnCount(); ++column) {
-        const QModelIndex index = model->index(static_cast<int>(row), column);
-        model->setData(index, color.alpha() == 0 ? QVariant() : QVariant(QBrush(color)), Qt::BackgroundRole);
-        table->update(index);
-    }
-}
-
 } // namespace
 
 QString OrvoViewController::recordingDisplayName(mode channelMode, const orvoTableModel& entry) {
@@ -91,9 +82,9 @@ void OrvoViewController::highlightPlayingRow(qint64 row) {
     QTableView* table = orvoTableView;
     const qint64 rows = table && table->model() ? table->model()->rowCount() : 0;
     if (selectedRow && *selectedRow >= 0 && *selectedRow < rows)
-        setTableRowColor(table, *selectedRow, Qt::transparent);
+        markTableRow(*selectedRow, Qt::transparent);
     if (row >= 0 && row < rows) {
-        setTableRowColor(table, row, QColor(255, 128, 0)); // the platform's orange
+        markTableRow(row, RecordingTableModel::kPlayingRowColor);
         const QModelIndex index = table->model()->index(static_cast<int>(row), 0);
         if (QItemSelectionModel* selection = table->selectionModel())
             selection->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
@@ -187,11 +178,8 @@ void loadRecording(OrvoViewController& view, const std::shared_ptr<Asset>& asset
         view.motionChartView->update();
     if (view.speedChartView)
         view.speedChartView->update();
-    if (!readyOnly) {
-        playState = 1;
-        if (view.playPauseBtn)
-            view.playPauseBtn->setImageName(QLatin1String(AssetName::kPause));
-    }
+    if (!readyOnly)
+        setPlayState(PlayState::kPlaying, view.playPauseBtn);
 }
 
 } // namespace
@@ -210,34 +198,22 @@ void OrvoViewController::playChannel(mode channel, std::shared_ptr<Asset> asset,
     if (!m_playback->loadChannel(trackIndex, asset, RecordingPlayback::SoundTrack::Last,
                                  sliderVolume(volumeSlider), continuously, !readyOnly, true))
         return;
-    if (!readyOnly) {
-        playState = 1;
-        if (playPauseBtn)
-            playPauseBtn->setImageName(QLatin1String(AssetName::kPause));
-    }
+    if (!readyOnly)
+        setPlayState(PlayState::kPlaying, playPauseBtn);
 }
 
 void OrvoViewController::playAllChannel(std::shared_ptr<Asset> asset, bool continuously, bool readyOnly) {
     const int sound = soundChannelOf(playMode) < 0 ? 0 : soundChannelOf(playMode);
     // Switching to all channels while playing leaves the start to setPlaySpeed's rate.
-    const bool start = !readyOnly && playState != 1;
+    const bool start = !readyOnly && playState != PlayState::kPlaying;
     m_playback->loadAllChannels(asset, sound, sliderVolume(volumeSlider), continuously, start ? 1.0 : 0.0);
-    if (start) {
-        playState = 1;
-        if (playPauseBtn)
-            playPauseBtn->setImageName(QLatin1String(AssetName::kPause));
-    }
+    if (start)
+        setPlayState(PlayState::kPlaying, playPauseBtn);
 }
 
 void OrvoViewController::playerDidFinishPlaying() {
-    if (isRepeatOne) {
-        if (currentAsset)
-            play(currentAsset, currentIndex, false);
-        else
-            print(QStringLiteral("nil asset"));
-        return;
-    }
-    playNext();
+    RecordingPlayback::endOfRecording([this] { play(currentAsset, currentIndex, false); },
+                                      [this] { playNext(); });
 }
 
 namespace {
@@ -249,12 +225,7 @@ void playAdjacent(OrvoViewController& view, Direction direction, int count = 1) 
     if (direction == Direction::Next)
         print(QStringLiteral("playNext"));
     view.stopPlayback();
-    zoomIndex = 0;
-    view.setZoom(0);
-    speedIndex = 1;
-    view.setPlaySpeed(1);
-    isMono = false;
-    view.setMonoFilter(false);
+    view.resetPlaySettings();
     if (!displayedRecordingList)
         return;
     const qint64 entries = displayedRecordingList->size();
@@ -314,20 +285,13 @@ bool OrvoViewController::loadEntry(qint64 idx, bool alert) {
 }
 
 void OrvoViewController::stopPlayback() {
-    playState = 0;
+    setPlayState(PlayState::kStopped, playPauseBtn);
     if (videoNameText)
         videoNameText->setText(QString());
     if (defaultImgBtn)
         defaultImgBtn->show();
-    if (playPauseBtn)
-        playPauseBtn->setImageName(QLatin1String(AssetName::kPlay));
     clearDataPanel();
-    if (videoSlider)
-        videoSlider->setDoubleValue(0.0);
-    if (videoCurrentText)
-        videoCurrentText->setText(QStringLiteral("00:00:00"));
-    if (videoTotalText)
-        videoTotalText->setText(QStringLiteral("00:00:00"));
+    resetTimeDisplay(videoSlider, videoCurrentText, videoTotalText);
 
     initButtonState();
 

@@ -7,16 +7,7 @@
 #include "shared/SegueIdentifiers.h"
 #include "shared/ServiceConfig.h"
 
-#include "platform/system/Localization.h"
-
 #include <QDesktopServices>
-
-QUrl OrvoViewController::makerWebPageUrl() {
-    const QStringList languages = interfaceLanguages().value_or(QStringList());
-    if (languages.contains(QStringLiteral("en")) || languages.contains(QStringLiteral("ja")))
-        return QUrl(serviceAddress(QStringLiteral("webPage")));
-    return QUrl(serviceAddress(QStringLiteral("webPageDomestic")));
-}
 
 void OrvoViewController::onFullScreenBtnTap() {
     isMaximizing = true;

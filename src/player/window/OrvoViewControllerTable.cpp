@@ -22,11 +22,7 @@
 
 namespace {
 
-// The platform's orange, which marks the row being played.
-const QColor kPlayingRowColor(255, 128, 0);
-
-// A double click anywhere in the table, on a row or below the last one:
-// remembers the clicked row (-1 below the rows) and runs the double action.
+// A double click anywhere in the table, on a row or below the last one, runs the double action.
 class TableDoubleClickFilter : public QObject {
 public:
     TableDoubleClickFilter(QTableView* table, OrvoViewController* controller)
@@ -37,7 +33,6 @@ public:
             watched == m_table->viewport()) {
             auto* mouse = static_cast<QMouseEvent*>(event);
             if (mouse->button() == Qt::LeftButton) {
-                m_controller->tableClickedRow = m_table->rowAt(mouse->position().toPoint().y());
                 m_controller->tableViewDoubleActionWithTable();
                 return true;
             }
@@ -108,12 +103,7 @@ void OrvoViewController::tableViewSelectionDidChange() {
 
 void OrvoViewController::tableViewDoubleActionWithTable() {
     stopPlayback();
-    zoomIndex = 0;
-    setZoom(0);
-    speedIndex = 1;
-    setPlaySpeed(1);
-    isMono = false;
-    setMonoFilter(false);
+    resetPlaySettings();
 
     const qint64 index = tableSelectedRow();
     if (index < 0 || !displayedRecordingList || index >= displayedRecordingList->size())
@@ -153,5 +143,5 @@ void OrvoViewController::deleteSelectedRecording() {
     const qint64 rows = recordingTableModel() ? recordingTableModel()->rowCount() : 0;
     if (previous >= 0 && previous < rows)
         markTableRow(previous, Qt::transparent);
-    markTableRow(currentIndex, kPlayingRowColor);
+    markTableRow(currentIndex, RecordingTableModel::kPlayingRowColor);
 }

@@ -6,6 +6,7 @@
 
 #include "controls/OrvoSliderCell.h"
 #include "controls/OrvoVerticalAlignText.h"
+#include "playback/RecordingPlayback.h"
 #include "shared/PlayerState.h"
 
 #include "platform/media/Player.h"
@@ -19,26 +20,14 @@
 
 void OrvoViewController::startPlayTimer() {
     platform::logLine(platform::lcPlayer(), "startPlayTimer");
-    if (currentTrackTimer)
-        currentTrackTimer->stop();
-    // A Qt timer keeps firing while a menu is open or the window is resized.
-    auto* timer = new QTimer(this);
-    timer->setInterval(100);
-    timer->setTimerType(Qt::PreciseTimer);
-    connect(timer, &QTimer::timeout, this, &OrvoViewController::timerInterval);
-    timer->start();
-    currentTrackTimer = timer;
+    RecordingPlayback::restartPlayTimer(currentTrackTimer, this, [this] { timerInterval(); });
 }
 
 void OrvoViewController::timerInterval() {
-    if (!orvoPlayer || !orvoPlayer->currentItem())
-        return;
-    const MediaTime duration = orvoPlayer->currentItem()->duration();
-    const MediaTime time = orvoPlayer->currentItem()->currentTime();
-    if (duration.timescale() <= 0 || time.timescale() <= 0 || !duration.isNumeric() || !time.isNumeric())
-        return;
-    lastPlayTime = time;
-    updatePlayTime(time.value() / time.timescale(), duration.value() / duration.timescale());
+    qint64 current = 0;
+    qint64 total = 0;
+    if (m_playback->tickPosition(current, total))
+        updatePlayTime(current, total);
 }
 
 void OrvoViewController::updatePlayTime(qint64 current, qint64 total, bool seek) {

@@ -10,6 +10,7 @@
 #include "controls/OrvoPopupBtnCell.h"
 #include "controls/OrvoSliderCell.h"
 #include "controls/OrvoVerticalAlignText.h"
+#include "controls/PlayerControls.h"
 #include "controls/VolumeHotKey.h"
 #include "controls/VolumeSliderCell.h"
 #include "playback/ChannelComposition.h"
@@ -32,44 +33,24 @@
 #include <cmath>
 #include <cstdio>
 
-namespace {
-
-// The index of a menu title among `titles`; -1 for any other title.
-int indexOfTitle(const QString& title, std::initializer_list<const char*> titles) {
-    int index = 0;
-    for (const char* candidate : titles) {
-        if (title == QLatin1String(candidate))
-            return index;
-        ++index;
-    }
-    return -1;
-}
-
-} // namespace
-
 void OrvoViewController::onPlayPauseBtnTap() {
     playPause();
 }
 
 void OrvoViewController::playPause() {
     if (orvoPlayer) {
-        if (playState == 1) {
+        if (playState == PlayState::kPlaying) {
             m_playback->pause();
-            if (playPauseBtn)
-                playPauseBtn->setImageName(QLatin1String(AssetName::kPlay));
-            playState = 2;
-        } else if (playState == 2) {
+            setPlayState(PlayState::kPaused, playPauseBtn);
+        } else if (playState == PlayState::kPaused) {
             if (!currentRecording || !currentAsset)
                 return;
             if (videoNameText)
                 videoNameText->setText(recordingDisplayName(playMode, *currentRecording));
             if (defaultImgBtn)
                 defaultImgBtn->hide();
-            const double rate = speedRates[std::min<std::size_t>(speedIndex, speedRates.size() - 1)];
-            m_playback->resume(rate, playMode == mode::multiple_ch, soundChannelOf(playMode));
-            playState = 1;
-            if (playPauseBtn)
-                playPauseBtn->setImageName(QLatin1String(AssetName::kPause));
+            m_playback->resume(currentPlayRate(), playMode == mode::multiple_ch, soundChannelOf(playMode));
+            setPlayState(PlayState::kPlaying, playPauseBtn);
         }
         return;
     }
@@ -161,13 +142,13 @@ void OrvoViewController::setPlaySpeed(int index) {
         return;
     const double rate = speedRates[static_cast<std::size_t>(index)];
     const quint64 request = ++m_speedRequest;
-    if (orvoPlayer && playState == 1 && orvoPlayer->rate() != rate) {
+    if (orvoPlayer && playState == PlayState::kPlaying && orvoPlayer->rate() != rate) {
         // The players go through the normal rate for a second before the chosen one.
         m_playback->setRate(1.0);
         mainQueueAfter(1.0, this, [this, index, request] {
             // A pause, a stop or another speed within that second: a rate would
             // start the players again, or undo the later choice.
-            if (request != m_speedRequest || playState != 1) {
+            if (request != m_speedRequest || playState != PlayState::kPlaying) {
                 if (request == m_speedRequest)
                     selectSpeedMenuItem(index);
                 return;
@@ -192,36 +173,29 @@ void OrvoViewController::selectSpeedMenuItem(int index) {
 }
 
 void OrvoViewController::onSpeedMenuTap() {
-    if (!speedMenu)
-        return;
-    const int index = indexOfTitle(speedMenu->currentText(), {"0.5x", "1.0x", "1.5x", "2.0x"});
-    if (index >= 0)
-        speedIndex = static_cast<std::uint8_t>(index);
-    setPlaySpeed(speedIndex);
+    if (takeSpeedChoice(speedMenu))
+        setPlaySpeed(speedIndex);
 }
 
 void OrvoViewController::setZoom(int index) {
     if (index < 0 || index >= static_cast<int>(zoomScales.size()))
         return;
-    const double magnification = zoomScales[static_cast<std::size_t>(index)];
-    for (ScrollView* scrollView : std::as_const(scrollViews)) {
-        // Magnified about the middle of the picture, wherever it was moved to before.
-        const QPointF centre = QRectF(QPointF(0, 0), scrollView->documentSize()).center();
-        scrollView->setMagnification(magnification, centre);
-        const QSizeF visible = scrollView->documentVisibleRect().size();
-        scrollView->scrollToPoint(centre - QPointF(visible.width() / 2.0, visible.height() / 2.0));
-    }
+    for (ScrollView* scrollView : std::as_const(scrollViews))
+        zoomAboutCentre(scrollView, zoomScales[static_cast<std::size_t>(index)]);
     if (zoomMenu && index < zoomMenu->count())
         zoomMenu->setCurrentIndex(index);
 }
 
 void OrvoViewController::onZoomMenuTap() {
-    if (!zoomMenu)
-        return;
-    const int index = indexOfTitle(zoomMenu->currentText(), {"1.0x", "1.5x", "2.0x", "3.0x"});
-    if (index >= 0)
-        zoomIndex = static_cast<std::uint8_t>(index);
+    if (takeZoomChoice(zoomMenu))
+        setZoom(zoomIndex);
+}
+
+void OrvoViewController::resetPlaySettings() {
+    resetPlaySettingsForNewRecording();
     setZoom(zoomIndex);
+    setPlaySpeed(speedIndex);
+    setMonoFilter(isMono);
 }
 
 void OrvoViewController::setMonoFilter(bool on) {
@@ -232,12 +206,8 @@ void OrvoViewController::setMonoFilter(bool on) {
 }
 
 void OrvoViewController::onMonoMenuTap() {
-    if (!monoMenu)
-        return;
-    const int index = indexOfTitle(monoMenu->currentText(), {"ON", "OFF"});
-    if (index >= 0)
-        isMono = index == 0;
-    setMonoFilter(isMono);
+    if (takeMonoChoice(monoMenu))
+        setMonoFilter(isMono);
 }
 
 void OrvoViewController::onVolumeSliderDidChange() {

@@ -200,7 +200,6 @@ protected:
 
     void doubleClickRow(int row) {
         selectRow(row);
-        player->tableClickedRow = row;
         player->tableViewDoubleActionWithTable();
         // The recording is prepared beside the window first.
         EXPECT_TRUE(playbacktest::prepared(player->playback()));
@@ -290,7 +289,6 @@ TEST_F(RecordingTableTest, DoubleClickWithoutARowOnlyStopsAndResets) {
     ASSERT_EQ(playState, 1);
     zoomIndex = 3;
     table->clearSelection();
-    player->tableClickedRow = -1;
     player->tableViewDoubleActionWithTable();
     EXPECT_EQ(playState, 0);
     EXPECT_EQ(zoomIndex, 0);

@@ -12,6 +12,7 @@
 #include "platform/media/PlayerView.h"
 #include "platform/system/UserDefaults.h"
 #include "shared/DefaultsKeys.h"
+#include "shared/ServiceConfig.h"
 
 #include <QLabel>
 #include <QMainWindow>
@@ -395,7 +396,7 @@ TEST_F(TransportTest, DataPanelWindowAndWebPageButtons) {
     for (const auto& [languages, domestic] : std::vector<std::pair<QStringList, bool>>{
              {{"en"}, false}, {{"ja"}, false}, {{"ko", "en"}, false}, {{"ko"}, true}, {{"zh"}, true}}) {
         defaults.set(key, languages);
-        const QUrl url = OrvoViewController::makerWebPageUrl();
+        const QUrl url = makerWebPageUrl();
         EXPECT_EQ(url.path() == QLatin1String("/defaults/index.do"), domestic)
             << languages.join(',').toStdString();
         EXPECT_TRUE(url.isValid());

@@ -400,7 +400,6 @@ TEST_F(WindowPlayerStartupTest, ANewWindowPlayerResumesThePausedRecording) {
     first.orvoTableView->selectionModel()->select(first.recordingTableModel()->index(1, 0),
                                                   QItemSelectionModel::ClearAndSelect |
                                                       QItemSelectionModel::Rows);
-    first.tableClickedRow = 1;
     first.tableViewDoubleActionWithTable();
     ASSERT_TRUE(playbacktest::prepared(first.playback()));
     ASSERT_EQ(playState, 1);
@@ -438,7 +437,6 @@ TEST_F(WindowPlayerStartupTest, RequestPlayResumesOnlyAPlayingRecording) {
     view.orvoTableView->selectionModel()->select(view.recordingTableModel()->index(0, 0),
                                                  QItemSelectionModel::ClearAndSelect |
                                                      QItemSelectionModel::Rows);
-    view.tableClickedRow = 0;
     view.tableViewDoubleActionWithTable();
     ASSERT_TRUE(playbacktest::prepared(view.playback()));
     ASSERT_EQ(playState, 1);
@@ -543,7 +541,6 @@ TEST_F(WindowPlayerStartupTest, RenderTheWindowPlayerWithAGeneratedCard) {
     view.orvoTableView->selectionModel()->select(view.recordingTableModel()->index(0, 0),
                                                  QItemSelectionModel::ClearAndSelect |
                                                      QItemSelectionModel::Rows);
-    view.tableClickedRow = 0;
     view.tableViewDoubleActionWithTable();
     view.orvoTableView->selectionModel()->select(view.recordingTableModel()->index(2, 0),
                                                  QItemSelectionModel::ClearAndSelect |
