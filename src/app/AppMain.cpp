@@ -12,7 +12,7 @@
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/ToolTips.h"
 #include "platform/ui/ViewController.h"
-#include "playback/AviRewrapJob.h"
+#include "playback/PreparationJob.h"
 #include "playback/RewrapCache.h"
 #include "player/window/OrvoWindowController.h"
 #include "shared/SegueIdentifiers.h"
@@ -99,7 +99,7 @@ int applicationMain(int argc, char** argv) {
     windowController.reset();
     // No rewrapped copy outlives the player: a rewrap given up with its screen ends its tool and
     // removes its file first (unless a card holds it up).
-    AviRewrapJob::waitForAbandoned(kQuitRewrapWaitMs);
+    PreparationJob::waitForAbandoned(kQuitRewrapWaitMs);
     RewrapCache::removeAll();
     if (DetachedWork::running() > 0) {
         // What is being written to the disk (a still, a clip, a card package) is finished first.

@@ -58,11 +58,12 @@ bool isAvi(const QUrl& url) {
     return QFileInfo(url.path()).suffix().toLower() == QLatin1String("avi");
 }
 
-// The asset of one channel file of a composition: an AVI file's kept rewrap.
+// The asset of one channel file of a composition: an AVI file's kept rewrap, an MP4 file's kept
+// tracks, or else its own asset.
 std::shared_ptr<Asset> channelAsset(const QUrl& file, bool avi) {
-    if (avi)
-        return RewrapCache::kept(file.isLocalFile() ? FileManager::filePath(file) : file.path());
-    return Asset::assetWithUrl(file);
+    std::shared_ptr<Asset> kept =
+        RewrapCache::kept(file.isLocalFile() ? FileManager::filePath(file) : file.path());
+    return kept || avi ? kept : Asset::assetWithUrl(file);
 }
 
 // Inserts the whole of `asset`'s duration of `source` into a new track of

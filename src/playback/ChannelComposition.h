@@ -6,6 +6,7 @@
 // video-track counts. They keep no state of their own (the rewrapped copies
 // are kept by RewrapCache).
 
+#include "metadata/orvoPacketModel.h"
 #include "platform/media/Asset.h"
 #include "platform/media/MutableComposition.h"
 #include "platform/system/Process.h"
@@ -34,6 +35,12 @@ struct ChannelCompositionEnvironment {
     // A modal alert, title and message being "Localizable" keys (default: the alert the
     // screen hands RecordingPlayback, RecordingPlayback::Hooks::alert).
     std::function<void(const QString& title, const QString& message)> alert;
+    // Reads the tracks of an MP4 channel file on the calling thread, beside the window
+    // (default: Asset::assetWithUrl, its tracks read).
+    std::function<std::shared_ptr<Asset>(const QUrl& file)> readTracks;
+    // Reads a recording's metadata on the calling thread, beside the window (default:
+    // parseUserData, and the reader of a file no parser reads, as getUserData).
+    std::function<std::optional<orvoPacketModel>(const QString& path)> readMetadata;
 };
 
 // The process-wide environment of the routines; tests replace its members.
@@ -57,6 +64,7 @@ QStringList aviToMovArguments(const QString& input, const QString& output, bool 
 // recording are taken as their kept rewraps (RewrapCache), which must have
 // been made first. Null when the URL is not in recordingList, when the
 // recording has no sibling file, or when the front file gives no video track.
+// An MP4 channel file whose tracks are kept (RewrapCache) is not read again.
 std::shared_ptr<MutableComposition> makeChannelComposition(const QUrl& url);
 
 // What a rewrap came to.

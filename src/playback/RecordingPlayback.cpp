@@ -3,10 +3,10 @@
 #include "platform/system/Localization.h"
 #include "platform/system/LogCategories.h"
 #include "platform/system/MainQueue.h"
-#include "playback/AviRewrapJob.h"
 #include "playback/ChannelComposition.h"
 #include "playback/ChannelSync.h"
 #include "playback/PlayerPool.h"
+#include "playback/PreparationJob.h"
 #include "playback/RewrapCache.h"
 #include "shared/PlayerState.h"
 
@@ -73,9 +73,9 @@ std::shared_ptr<AssetTrack> soundTrackOf(const std::shared_ptr<Asset>& asset,
     return which == RecordingPlayback::SoundTrack::First ? sounds.first() : sounds.last();
 }
 
-// How long a rewrap runs before the busy cursor and its progress show, and how often that is told.
-constexpr int kRewrapShownAfterMs = 1000;
-constexpr int kRewrapProgressMs = 250;
+// How long a preparation runs before the busy cursor and its progress show, and how often that is told.
+constexpr int kPreparationShownAfterMs = 1000;
+constexpr int kPreparationProgressMs = 250;
 
 bool isAvi(const QUrl& url) {
     return QFileInfo(url.path()).suffix().toLower() == QLatin1String("avi");
@@ -94,9 +94,9 @@ QList<QUrl> filesOf(const orvoTableModel& entry) {
     return files;
 }
 
-// The channel files an .avi entry plays: its own and, for a composition, the
+// The channel files an entry plays: its own and, for a composition, the
 // siblings its row in recordingList names (as makeChannelComposition finds them).
-QList<QUrl> aviChannelFiles(const orvoTableModel& entry, bool composition) {
+QList<QUrl> channelFiles(const orvoTableModel& entry, bool composition) {
     if (composition) {
         for (const orvoTableModel& candidate : std::as_const(recordingList))
             if (candidate.url == entry.url)
@@ -105,33 +105,18 @@ QList<QUrl> aviChannelFiles(const orvoTableModel& entry, bool composition) {
     return {entry.url};
 }
 
-// The asset of an .avi entry's kept rewraps; null when a channel file's rewrap is not kept.
-std::shared_ptr<Asset> keptAviAsset(const orvoTableModel& entry, bool composition) {
-    std::shared_ptr<Asset> asset = composition ? makeChannelComposition(entry.url) : nullptr;
-    // A recording of one file, or one whose front file has no picture: its own rewrap.
-    return asset ? asset : RewrapCache::kept(localPath(entry.url));
-}
-
-// The asset last made for an entry that is no AVI recording. The next screen playing the same
-// recording (full screen after the window player, and back) takes it instead of opening every
-// channel file again, which costs tens of milliseconds on the way to its first picture.
+// The asset last made for an entry. The next screen playing the same recording (full screen
+// after the window player, and back) takes it while its channel files' kept assets stay the same.
 struct KeptAsset {
     QUrl url;
     bool composition = false;
-    QList<FileStamp> files;
+    QList<std::shared_ptr<Asset>> channels;
     std::shared_ptr<Asset> asset;
 };
 
 KeptAsset& keptAsset() {
     static KeptAsset kept;
     return kept;
-}
-
-QList<FileStamp> stampsOf(const orvoTableModel& entry) {
-    QList<FileStamp> stamps{FileStamp::of(entry.url)};
-    for (const std::optional<QUrl>& sibling : {entry.row.merge, entry.row.merge2})
-        stamps.append(sibling ? FileStamp::of(*sibling) : FileStamp{});
-    return stamps;
 }
 
 } // namespace
@@ -165,93 +150,89 @@ FFmpeg& RecordingPlayback::reader() {
 }
 
 std::shared_ptr<Asset> RecordingPlayback::assetForEntry(const orvoTableModel& entry, bool composition) {
-    const bool avi = isAvi(entry.url);
+    QList<std::shared_ptr<Asset>> channels;
+    for (const QUrl& file : channelFiles(entry, composition))
+        channels.append(RewrapCache::kept(localPath(file)));
     KeptAsset& kept = keptAsset();
-    const QList<FileStamp> stamps = avi ? QList<FileStamp>{} : stampsOf(entry);
-    if (!avi && kept.asset && kept.url == entry.url && kept.composition == composition &&
-        kept.files == stamps) {
+    if (kept.asset && kept.url == entry.url && kept.composition == composition && kept.channels == channels &&
+        !channels.contains(nullptr)) {
         currentAsset = kept.asset;
         return kept.asset;
     }
-    std::shared_ptr<Asset> asset;
-    if (avi)
-        asset = keptAviAsset(entry, composition);
-    else if (composition)
-        asset = makeChannelComposition(entry.url);
-    if (!asset && !avi)
-        asset = Asset::assetWithUrl(entry.url);
+    std::shared_ptr<Asset> asset = composition ? makeChannelComposition(entry.url) : nullptr;
+    // A recording of one file, or one whose front file has no picture: the file's own tracks (an
+    // AVI file's rewrap).
+    if (!asset)
+        asset = channels.first() || isAvi(entry.url) ? channels.first() : Asset::assetWithUrl(entry.url);
     // A file that cannot be read (empty, damaged, gone) has no picture to play.
     if (asset && asset->tracksWithMediaType(MediaType::Video).isEmpty())
         asset = nullptr;
-    kept = KeptAsset{};
-    if (!avi && asset)
-        kept = KeptAsset{entry.url, composition, stamps, asset};
+    kept = asset ? KeptAsset{entry.url, composition, channels, asset} : KeptAsset{};
     currentAsset = asset;
     return asset;
 }
 
 void RecordingPlayback::prepareAsset(const orvoTableModel& entry, bool composition, bool alertWhenUnplayable,
                                      AssetReady ready) {
-    // Leaving a recording removes the rewraps of the one before.
+    // Leaving a recording removes what was kept of the one before.
     QStringList paths;
-    if (isAvi(entry.url))
-        for (const QUrl& file : filesOf(entry))
-            paths.append(localPath(file));
+    for (const QUrl& file : filesOf(entry))
+        paths.append(localPath(file));
     RewrapCache::keepOnly(paths);
-    if (paths.isEmpty()) {
-        endRewrap();
-        deliverAsset(assetForEntry(entry, composition), entry.url, alertWhenUnplayable, ready);
-        return;
-    }
-    // A kept rewrap serves while its file is as it was (only then is the card asked about it).
-    const QList<QUrl> channels = aviChannelFiles(entry, composition);
-    QList<QUrl> missing;
-    for (const QUrl& file : channels)
-        if (!RewrapCache::kept(localPath(file)) || !RewrapCache::kept(FileStamp::of(file)))
-            missing.append(file);
-    if (missing.isEmpty()) {
-        endRewrap();
-        deliverAsset(assetForEntry(entry, composition), entry.url, alertWhenUnplayable, ready);
-        return;
-    }
+    const QList<QUrl> channels = channelFiles(entry, composition);
     m_preparation = Preparation{entry, composition, alertWhenUnplayable, std::move(ready)};
-    m_rewrapWanted = true;
-    if (m_rewrap && m_rewrap->files() == missing)
+    m_preparationWanted = true;
+    if (m_job && m_job->files() == channels)
         return; // asked again while it runs: it goes on for the new request
-    endRewrap();
+    endPreparation();
     // The players show nothing while the recording is prepared (and an old one cannot end into another).
     unload();
-    m_rewrapWanted = true;
-    print(QStringLiteral("itemPath - ") + entry.url.path());
+    m_preparationWanted = true;
+    const bool avi = isAvi(entry.url);
+    if (avi)
+        print(QStringLiteral("itemPath - ") + entry.url.path());
+    // Even whether a kept rewrap or kept tracks still serve (the file as it was) is asked beside
+    // the window: a card may stall any look at it.
+    QList<PreparationJob::Channel> work;
+    for (const QUrl& file : channels)
+        work.append({file, RewrapCache::keptStamp(localPath(file))});
     // A recording in one file has its video tested for HEVC; channel files of their own are not.
     // The recording's metadata is read there too, rather than on the main thread as it starts.
     const QString metadata = packetModelForURL(entry.url) ? QString() : localPath(entry.url);
-    m_rewrap = new AviRewrapJob(missing, channels.size() == 1, metadata, this);
-    m_rewrap->start([this](const QList<RewrapResult>& results, const std::optional<orvoPacketModel>& model) {
+    m_job = new PreparationJob(work, avi, avi && channels.size() == 1, metadata, this);
+    m_job->start([this, metadata](const QList<PreparationJob::Prepared>& results,
+                                  const std::optional<orvoPacketModel>& model) {
         if (model)
             cacheUserData(*model);
-        rewrapDone(results);
+        else if (!metadata.isEmpty())
+            m_withoutMetadata = metadata;
+        preparationDone(results);
     });
-    auto* shown = new QTimer(m_rewrap);
+    auto* shown = new QTimer(m_job);
     shown->setSingleShot(true);
     connect(shown, &QTimer::timeout, this, [this] {
         m_progressShown = true;
-        showRewrapProgress();
-        m_progressTimer = new QTimer(m_rewrap);
-        connect(m_progressTimer, &QTimer::timeout, this, &RecordingPlayback::showRewrapProgress);
-        m_progressTimer->start(kRewrapProgressMs);
+        showPreparationProgress();
+        m_progressTimer = new QTimer(m_job);
+        connect(m_progressTimer, &QTimer::timeout, this, &RecordingPlayback::showPreparationProgress);
+        m_progressTimer->start(kPreparationProgressMs);
     });
-    shown->start(kRewrapShownAfterMs);
+    shown->start(kPreparationShownAfterMs);
 }
 
-void RecordingPlayback::rewrapDone(const QList<RewrapResult>& results) {
+void RecordingPlayback::preparationDone(const QList<PreparationJob::Prepared>& results) {
     const Preparation request = std::exchange(m_preparation, Preparation{});
-    endRewrap();
+    endPreparation();
     // A sibling channel file that is not there is left out of the composition, as one without video.
     const QString own = localPath(request.entry.url);
     const RewrapResult* failed = nullptr;
-    for (const RewrapResult& result : results) {
-        if (result.outcome == RewrapResult::Outcome::Rewrapped)
+    for (const PreparationJob::Prepared& prepared : results) {
+        const RewrapResult& result = prepared.rewrap;
+        if (prepared.unchanged)
+            continue;
+        if (prepared.tracks)
+            RewrapCache::keep(prepared.source, prepared.tracks, nullptr);
+        else if (result.outcome == RewrapResult::Outcome::Rewrapped)
             RewrapCache::keep(result.source, result.asset, result.file);
         else if (!failed && (result.outcome != RewrapResult::Outcome::NotAFile || result.source.path == own))
             failed = &result;
@@ -286,40 +267,42 @@ void RecordingPlayback::deliverAsset(std::shared_ptr<Asset> asset, const QUrl& u
 }
 
 void RecordingPlayback::abandonPreparation() {
-    if (!m_rewrap)
+    if (!m_job)
         return;
-    m_rewrapWanted = false;
+    m_preparationWanted = false;
     m_preparation = Preparation{};
     // Killed once the event loop turns, unless the same recording is asked for meanwhile.
-    mainQueueAsync(this, [this, job = m_rewrap] {
-        if (m_rewrap == job && !m_rewrapWanted)
-            endRewrap();
+    mainQueueAsync(this, [this, job = m_job] {
+        if (m_job == job && !m_preparationWanted)
+            endPreparation();
     });
 }
 
 bool RecordingPlayback::isPreparing() const {
-    return m_rewrap && m_rewrapWanted;
+    return m_job && m_preparationWanted;
 }
 
-void RecordingPlayback::endRewrap() {
-    if (!m_rewrap)
+void RecordingPlayback::endPreparation() {
+    if (!m_job)
         return;
     const bool shown = std::exchange(m_progressShown, false);
-    delete m_rewrap; // abandons it when it still runs
-    m_rewrapWanted = false;
+    delete m_job; // abandons it when it still runs
+    m_preparationWanted = false;
     if (shown && m_hooks.preparing)
         m_hooks.preparing(QString());
 }
 
-void RecordingPlayback::showRewrapProgress() {
-    if (!m_rewrap || !m_hooks.preparing)
+void RecordingPlayback::showPreparationProgress() {
+    if (!m_job || !m_hooks.preparing)
         return;
-    const int percent = std::clamp(int(m_rewrap->progress() * 100.0), 0, 99);
+    const int percent = std::clamp(int(m_job->progress() * 100.0), 0, 99);
     m_hooks.preparing(localized("Preparing the recording\u2026 %1%").arg(percent));
 }
 
 void RecordingPlayback::getUserData(const QString& path) {
-    ::getUserData(path, reader());
+    // The preparation has read it already, also when no parser reads the file.
+    if (path != m_withoutMetadata)
+        ::getUserData(path, reader());
 }
 
 void RecordingPlayback::alert(const QString& title, const QString& message) {

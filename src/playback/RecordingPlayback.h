@@ -4,6 +4,7 @@
 #include "platform/media/MediaTime.h"
 #include "platform/system/NotificationCenter.h"
 #include "playback/ChannelComposition.h"
+#include "playback/PreparationJob.h"
 
 #include <QList>
 #include <QObject>
@@ -14,7 +15,6 @@
 #include <memory>
 
 class Asset;
-class AviRewrapJob;
 class ChannelSync;
 class FFmpeg;
 class Player;
@@ -37,9 +37,9 @@ public:
         // and message being "Localizable" keys; ChannelCompositionEnvironment::alert replaces it.
         // Without either the alert is only logged.
         std::function<void(const QString& title, const QString& message)> alert;
-        // How far the rewrap of the recording being prepared has got, once it has taken a
-        // second ("Preparing the recording… 40%"); empty when it has ended. The screen shows
-        // the busy cursor meanwhile (the window still answers).
+        // How far the preparation of a recording has got, once it has taken a second
+        // ("Preparing the recording… 40%"); empty when it has ended. The screen shows the busy
+        // cursor meanwhile (the window still answers).
         std::function<void(const QString& text)> preparing;
     };
 
@@ -63,29 +63,35 @@ public:
     // --- Assets and metadata ---
     // The asset of an entry: its channel composition (unless `composition` is
     // false), the rewrap of an .avi file, or the file itself; null when none
-    // could be made. Sets currentAsset. An .avi recording gives the asset of its
-    // kept rewraps only (null before prepareAsset has made them).
+    // could be made. Sets currentAsset. It is made of what prepareAsset kept of
+    // the channel files, reading none of them: an .avi recording gives the asset
+    // of its kept rewraps only (null before prepareAsset has made them); an MP4
+    // file whose tracks are not kept is read here, on the calling thread.
     std::shared_ptr<Asset> assetForEntry(const orvoTableModel& entry, bool composition = true);
     using AssetReady = std::function<void(const std::shared_ptr<Asset>& asset)>;
-    // The asset of an entry (as assetForEntry) handed to `ready`: at once, or,
-    // for an .avi recording whose rewraps are not kept, once they have been
-    // made beside the window (the players are emptied meanwhile; the progress
-    // shows after a second). Leaving a recording removes its
-    // rewraps. Sets currentAsset. Without an asset `ready` gets null after the
-    // one alert that says why (the "Can't Play File" of an unplayable entry
-    // only with `alertWhenUnplayable`). A rewrap under way is given up by a
+    // The asset of an entry (as assetForEntry) handed to `ready` once the
+    // recording has been prepared beside the window (PreparationJob): its
+    // channel files looked at, the tracks of MP4 files read and AVI files
+    // rewrapped unless those kept are of the files as they are, its metadata
+    // read unless cached. That takes an event-loop turn for a recording already
+    // prepared; the players are emptied meanwhile; the progress shows after a
+    // second. Leaving a recording removes what was kept of it. Sets
+    // currentAsset. Without an asset `ready` gets null after the one alert that
+    // says why (the "Can't Play File" of an unplayable entry only with
+    // `alertWhenUnplayable`). A preparation under way is given up by a
     // request for another recording, by unload and abandonPreparation, and with
     // this object: `ready` is then never called.
     void prepareAsset(const orvoTableModel& entry, bool composition, bool alertWhenUnplayable,
                       AssetReady ready);
-    // Gives up the rewrap under way, unless the same recording is asked for again
-    // before the event loop turns (a double click on the row being prepared).
+    // Gives up the preparation under way, unless the same recording is asked for
+    // again before the event loop turns (a double click on the row being prepared).
     void abandonPreparation();
-    // Whether a rewrap is under way for a request still waiting for it.
+    // Whether a preparation is under way for a request still waiting for it.
     bool isPreparing() const;
     // The metadata reader (stream counts, HEVC test, first fixes).
     FFmpeg& reader();
-    // Parses the file's metadata once into the metadata cache.
+    // Parses the file's metadata once into the metadata cache (on the calling thread, unless
+    // the preparation of its recording read it).
     void getUserData(const QString& path);
     // The "Can't Play File" alert for the file of `url`.
     void alertCannotPlay(const QUrl& url);
@@ -147,15 +153,15 @@ private:
     // Hands the asset of a prepared entry over (see prepareAsset).
     void deliverAsset(std::shared_ptr<Asset> asset, const QUrl& url, bool alertWhenUnplayable,
                       const AssetReady& ready);
-    // The rewrap job has ended: its outcome to the request.
-    void rewrapDone(const QList<RewrapResult>& results);
-    // Ends the rewrap job (killed when still running), its busy cursor and its progress.
-    void endRewrap();
-    void showRewrapProgress();
+    // The preparation has ended: its outcome to the request.
+    void preparationDone(const QList<PreparationJob::Prepared>& results);
+    // Ends the preparation (killed when still running) and its progress.
+    void endPreparation();
+    void showPreparationProgress();
     // An alert through the environment or the hooks.
     void alert(const QString& title, const QString& message);
 
-    // The request a rewrap job works for.
+    // The request a preparation works for.
     struct Preparation {
         orvoTableModel entry;
         bool composition = true;
@@ -164,10 +170,12 @@ private:
     };
 
     Hooks m_hooks;
-    QPointer<AviRewrapJob> m_rewrap;
+    QPointer<PreparationJob> m_job;
     Preparation m_preparation;
-    bool m_rewrapWanted = false;
-    // The progress of the rewrap under way is shown.
+    bool m_preparationWanted = false;
+    // The last recording whose preparation found no metadata in it.
+    QString m_withoutMetadata;
+    // The progress of the preparation under way is shown.
     bool m_progressShown = false;
     QPointer<QTimer> m_progressTimer;
     std::unique_ptr<FFmpeg> m_reader;

@@ -94,11 +94,9 @@ void RewrapCache::removeLeftovers() {
     ::closedir(dir);
 }
 
-std::shared_ptr<Asset> RewrapCache::kept(const FileStamp& stamp) {
-    const auto found = keptCopies().constFind(stamp.path);
-    if (found == keptCopies().constEnd() || found->stamp != stamp || stamp.size < 0)
-        return nullptr;
-    return found->asset;
+FileStamp RewrapCache::keptStamp(const QString& path) {
+    const auto found = keptCopies().constFind(path);
+    return found == keptCopies().constEnd() ? FileStamp{} : found->stamp;
 }
 
 std::shared_ptr<Asset> RewrapCache::kept(const QString& path) {

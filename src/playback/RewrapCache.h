@@ -7,7 +7,9 @@
 // again; they go when another recording is loaded and at quit. Each copy is
 // held locked by the process that made it, so that the files a killed player
 // left behind can be told from those of a player still running: the next start
-// removes them. The kept copies are the main thread's; File is for any thread.
+// removes them. The tracks read of an MP4 channel file are kept the same way
+// (without a copy), so that playing it again reads nothing on the main
+// thread. The kept copies are the main thread's; File is for any thread.
 
 #include "playback/FileStamp.h"
 
@@ -48,11 +50,13 @@ public:
     // those of earlier runs. Files of any other name stay.
     static void removeLeftovers();
 
-    // The kept copy of the channel file `stamp` names, when that file is as it was then.
-    static std::shared_ptr<Asset> kept(const FileStamp& stamp);
+    // The stamp of the channel file at `path` as it was when its kept copy was made; empty when
+    // none is kept.
+    static FileStamp keptStamp(const QString& path);
     // The kept copy of the channel file at `path`, however the file is now.
     static std::shared_ptr<Asset> kept(const QString& path);
-    // Keeps `asset`, the copy `file` of the channel file `stamp` names.
+    // Keeps `asset`, the copy `file` (none for an MP4 file's own tracks) of the channel file
+    // `stamp` names.
     static void keep(const FileStamp& stamp, std::shared_ptr<Asset> asset, std::shared_ptr<File> file);
     // Removes every kept copy but those of the channel files at `paths` (the recording loaded now).
     static void keepOnly(const QStringList& paths);

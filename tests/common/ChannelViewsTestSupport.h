@@ -27,6 +27,7 @@ namespace channeltest {
 
 using playbacktest::entry;
 using playbacktest::files;
+using playbacktest::prepared;
 using playbacktest::waitFor;
 
 // A window controller with the window player as its content, shown and key.

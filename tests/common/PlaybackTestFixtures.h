@@ -8,8 +8,9 @@
 
 #include "metadata/RecordingList.h"
 #include "platform/media/Player.h"
-#include "playback/AviRewrapJob.h"
 #include "playback/ChannelComposition.h"
+#include "playback/PreparationJob.h"
+#include "playback/RecordingPlayback.h"
 #include "shared/PlayerState.h"
 
 #include <QCoreApplication>
@@ -85,6 +86,12 @@ inline bool waitFor(const std::function<bool()>& condition, int timeoutMs = 2000
     return looptest::runUntil(condition, timeoutMs, 10, 2);
 }
 
+// Waits until the recording asked for last has been prepared beside the window and handed to its
+// player (or given up).
+inline bool prepared(RecordingPlayback& playback) {
+    return waitFor([&] { return !playback.isPreparing(); }, 60000);
+}
+
 // Replaces the alert and the rewrap folder of the media routines for one test, which starts
 // and ends without kept rewraps.
 class MediaEnvironmentGuard {
@@ -102,8 +109,8 @@ public:
         };
     }
     ~MediaEnvironmentGuard() {
-        // A rewrap given up may still be on its way out on its own thread.
-        AviRewrapJob::waitForAbandoned(30000);
+        // A preparation given up may still be on its way out on its own thread.
+        PreparationJob::waitForAbandoned(30000);
         RewrapCache::removeAll();
         channelCompositionEnvironment() = saved;
     }

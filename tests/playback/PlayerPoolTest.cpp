@@ -9,9 +9,12 @@
 #include "playback/PlayerPool.h"
 #include "playback/RecordingPlayback.h"
 
+#include "metadata/PacketCache.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QPointer>
+#include <QThread>
 
 #include <algorithm>
 #include <vector>
@@ -91,6 +94,23 @@ TEST(PlayerPool, ASilentRecordingPlaysOnAsViewsTakeItOver) {
 
 TEST(RecordingPlaybackAsset, TheSameRecordingKeepsItsAssetUntilAFileChanges) {
     QTemporaryDir dir;
+    playbacktest::MediaEnvironmentGuard guard(dir.filePath(QStringLiteral("cache")));
+    // What is read of the files (each read reaches the test through the main queue), and
+    // whether any of it on the main thread.
+    QStringList read;
+    bool readOnMain = false;
+    channelCompositionEnvironment().readTracks = [&](const QUrl& file) {
+        read.append(file.fileName());
+        readOnMain = readOnMain || QThread::currentThread() == qApp->thread();
+        auto asset = Asset::assetWithUrl(file);
+        asset->tracks();
+        return asset;
+    };
+    channelCompositionEnvironment().readMetadata = [&](const QString& path) {
+        read.append(QStringLiteral("metadata"));
+        readOnMain = readOnMain || QThread::currentThread() == qApp->thread();
+        return parseUserData(path);
+    };
     const auto copy = [&](const QString& from) {
         const QString to = dir.filePath(QFileInfo(from).fileName());
         QFile::copy(from, to);
@@ -100,19 +120,31 @@ TEST(RecordingPlaybackAsset, TheSameRecordingKeepsItsAssetUntilAFileChanges) {
         playbacktest::entry(copy(files().front), copy(files().rear), copy(files().inside));
     const QList<orvoTableModel> savedList = recordingList;
     recordingList = {entry};
+    const auto prepare = [](RecordingPlayback& playback, const orvoTableModel& recording) {
+        std::optional<std::shared_ptr<Asset>> prepared;
+        playback.prepareAsset(recording, true, true,
+                              [&](const std::shared_ptr<Asset>& asset) { prepared = asset; });
+        EXPECT_TRUE(waitFor([&] { return prepared.has_value(); }));
+        return prepared.value_or(nullptr);
+    };
     RecordingPlayback window, fullScreen;
-    const std::shared_ptr<Asset> made = window.assetForEntry(entry);
+    const std::shared_ptr<Asset> made = prepare(window, entry);
     ASSERT_TRUE(made);
-    EXPECT_EQ(fullScreen.assetForEntry(entry), made);
+    EXPECT_EQ(prepare(fullScreen, entry), made);
+    EXPECT_EQ(read, QStringList({"20241108-083000_F_N.mp4", "20241108-083000_R_N.mp4",
+                                 "20241108-083000_I_N.mp4", "metadata"}));
 
     QFile inside(entry.row.merge2->toLocalFile());
     ASSERT_TRUE(inside.open(QIODevice::ReadWrite));
     ASSERT_TRUE(
         inside.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime));
     inside.close();
-    const std::shared_ptr<Asset> remade = fullScreen.assetForEntry(entry);
+    const std::shared_ptr<Asset> remade = prepare(fullScreen, entry);
     EXPECT_NE(remade, made);
     EXPECT_EQ(remade->tracksWithMediaType(MediaType::Video).size(), 3);
+    EXPECT_EQ(read.size(), 5);
+    EXPECT_EQ(read.last(), QStringLiteral("20241108-083000_I_N.mp4"));
+    EXPECT_FALSE(readOnMain);
     recordingList = savedList;
 }
 

@@ -145,6 +145,9 @@ void Asset::load() const {
 
     const MediaTime formatDuration =
         format->duration > 0 ? MediaTime(format->duration, kMicroseconds) : MediaTime::zero();
+    int sounds = 0;
+    for (unsigned i = 0; i < format->nb_streams; ++i)
+        sounds += format->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO ? 1 : 0;
     int ordinals[AVMEDIA_TYPE_NB] = {};
     MediaTime longest = MediaTime::zero();
     for (unsigned i = 0; i < format->nb_streams; ++i) {
@@ -154,6 +157,7 @@ void Asset::load() const {
         fields.trackID = static_cast<int>(m_tracks.size()) + 1;
         fields.sourcePath = absolute;
         fields.streamIndex = static_cast<int>(i);
+        fields.sourceAudioTracks = sounds;
         if (par->codec_type >= 0 && par->codec_type < AVMEDIA_TYPE_NB)
             fields.typeOrdinal = ordinals[par->codec_type]++;
         // Cover art is a picture, not a moving track.

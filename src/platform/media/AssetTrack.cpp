@@ -15,7 +15,8 @@ QString mediaTypeName(MediaType type) {
 AssetTrack::AssetTrack(const Fields& fields)
     : m_trackID(fields.trackID), m_mediaType(fields.mediaType), m_sourcePath(fields.sourcePath),
       m_streamIndex(fields.streamIndex), m_typeOrdinal(fields.typeOrdinal), m_timeRange(fields.timeRange),
-      m_naturalSize(fields.naturalSize), m_codecName(fields.codecName) {}
+      m_naturalSize(fields.naturalSize), m_codecName(fields.codecName),
+      m_sourceAudioTracks(fields.sourceAudioTracks) {}
 
 QString AssetTrack::description() const {
     QString text = QStringLiteral("<AssetTrack %1 %2").arg(m_trackID).arg(mediaTypeName(m_mediaType));

@@ -40,6 +40,9 @@ public:
     QSize naturalSize() const { return m_naturalSize; }
     // Short name of the codec ("h264", "aac"); empty when unknown.
     QString codecName() const { return m_codecName; }
+    // How many sound tracks the file that feeds the track holds; -1 when unknown. A player
+    // numbers a sound file it adds after them, and need not read the file again to know.
+    int sourceAudioTracks() const { return m_sourceAudioTracks; }
     // Whether a file stream feeds the track.
     bool hasSource() const { return !m_sourcePath.isEmpty() && m_streamIndex >= 0; }
 
@@ -56,6 +59,7 @@ public:
         MediaTimeRange timeRange;
         QSize naturalSize;
         QString codecName;
+        int sourceAudioTracks = -1;
     };
     explicit AssetTrack(const Fields& fields);
 
@@ -70,4 +74,5 @@ protected:
     MediaTime m_mediaDuration = MediaTime::invalid();
     QSize m_naturalSize;
     QString m_codecName;
+    int m_sourceAudioTracks = -1;
 };

@@ -37,6 +37,7 @@ bool MutableCompositionTrack::insertTimeRange(const MediaTimeRange& timeRange,
     m_typeOrdinal = track->typeOrdinal();
     m_naturalSize = track->naturalSize();
     m_codecName = track->codecName();
+    m_sourceAudioTracks = track->sourceAudioTracks();
     m_timeRange = MediaTimeRange(MediaTime::zero(), length);
     // The empty end of a composition track stays empty in this one.
     const MediaTime media = track->mediaDuration();

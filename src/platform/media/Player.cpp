@@ -641,9 +641,13 @@ void Player::replaceCurrentItemWithPlayerItem(std::shared_ptr<PlayerItem> item) 
         if (audio->sourcePath() == plan.mainPath) {
             plan.aid = QByteArray::number(audio->typeOrdinal() + 1);
         } else {
-            // An added sound file's tracks come after the main file's own sound tracks.
-            const auto main = Asset::assetWithUrl(FileManager::fileURLWithPath(plan.mainPath));
-            const auto ownSound = main->tracksWithMediaType(MediaType::Audio).size();
+            // An added sound file's tracks come after the main file's own sound tracks (known
+            // from its probe: the file may be on a card that stalls).
+            qsizetype ownSound = video ? video->sourceAudioTracks() : -1;
+            if (ownSound < 0)
+                ownSound = Asset::assetWithUrl(FileManager::fileURLWithPath(plan.mainPath))
+                               ->tracksWithMediaType(MediaType::Audio)
+                               .size();
             plan.aid = QByteArray::number(static_cast<qint64>(ownSound) + audio->typeOrdinal() + 1);
             plan.externalAudio = audio->sourcePath();
         }

@@ -69,7 +69,7 @@ void showVolume(VolumeSliderCell* slider, QLabel* text) {
 MainViewController::MainViewController(QWidget* parent)
     : ViewController(parent), m_playback(std::make_unique<RecordingPlayback>()) {
     m_playback->hooks().didPlayToEnd = [this] { playerDidFinishPlaying(); };
-    // A rewrap under way says how far it has got on the picture shown meanwhile.
+    // A recording being prepared says how far it has got on the picture shown meanwhile.
     m_playback->hooks().preparing = [this](const QString& text) {
         if (defaultImgBtn)
             defaultImgBtn->showPreparing(text);

@@ -28,7 +28,7 @@ OrvoViewController::OrvoViewController(QWidget* parent, std::unique_ptr<Recordin
     : ViewController(parent), players(playback->players), orvoPlayer(playback->orvoPlayer),
       m_playback(std::move(playback)) {
     m_playback->hooks().didPlayToEnd = [this] { playerDidFinishPlaying(); };
-    // A rewrap under way says how far it has got on the picture shown meanwhile.
+    // A recording being prepared says how far it has got on the picture shown meanwhile.
     m_playback->hooks().preparing = [this](const QString& text) {
         if (defaultImgBtn)
             defaultImgBtn->showPreparing(text);

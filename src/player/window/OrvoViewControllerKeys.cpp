@@ -109,7 +109,7 @@ bool OrvoViewController::handleHotKey(const KeyEvent& event) {
         deleteSelectedRecording();
         return true;
     case KeyCode::kEscape:
-        // Gives up the recording being rewrapped; otherwise the key passes on.
+        // Gives up the recording being prepared; otherwise the key passes on.
         if (!m_playback->isPreparing())
             return false;
         m_playback->abandonPreparation();

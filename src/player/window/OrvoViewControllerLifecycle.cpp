@@ -369,6 +369,9 @@ void OrvoViewController::resumeWithAsset(const orvoTableModel& entry, const std:
         showSingleChannelView(channelIndexOf(playMode));
 
     reloadTableData();
+    // The reload takes the marks away, also the playing row's.
+    if (selectedRow && *selectedRow >= 0)
+        markTableRow(*selectedRow, RecordingTableModel::kPlayingRowColor);
     if (orvoTableView && recordingTableModel() && orvoTableView->selectionModel()) {
         const QModelIndex row = recordingTableModel()->index(int(currentIndex), 0);
         orvoTableView->selectionModel()->select(row, QItemSelectionModel::ClearAndSelect |

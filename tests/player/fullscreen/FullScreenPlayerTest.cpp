@@ -243,6 +243,7 @@ TEST_F(FullScreenPlayerTest, ChannelButtonStopAndSteppingInFullScreen) {
     // The play button with no player starts the current entry from its start, with the resets.
     speedIndex = 3;
     screen->onPlayPauseBtnTap();
+    ASSERT_TRUE(playbacktest::prepared(screen->playback()));
     ASSERT_TRUE(screen->player);
     EXPECT_EQ(playState, 1);
     EXPECT_EQ(speedIndex, 1);
@@ -270,11 +271,14 @@ TEST_F(FullScreenPlayerTest, ChannelButtonStopAndSteppingInFullScreen) {
     // Next plays the composition (three channels), previous the chosen file's own track.
     currentIndex = 1;
     screen->onNextBtnTap();
+    ASSERT_TRUE(playbacktest::prepared(screen->playback()));
     ASSERT_TRUE(screen->player);
     EXPECT_EQ(currentIndex, 0);
     EXPECT_EQ(videoTrackCount(currentAsset), 3);
     screen->onPrevBtnTap();
+    ASSERT_TRUE(playbacktest::prepared(screen->playback()));
     screen->onPrevBtnTap();
+    ASSERT_TRUE(playbacktest::prepared(screen->playback()));
     EXPECT_EQ(currentIndex, 0);
     EXPECT_EQ(videoTrackCount(currentAsset), 1);
 
@@ -454,6 +458,7 @@ TEST_F(FullScreenPlayerTest, ChannelButtonPictureFollowsAndTheRecordingGoesOn) {
 
     // Next from channel 2 plays channel 1 of the next recording.
     clickOn(control("nextBtn"));
+    ASSERT_TRUE(playbacktest::prepared(fullScreen()->playback()));
     EXPECT_EQ(playMode, mode::ch1);
     EXPECT_EQ(fullScreen()->playModeTag(), 0);
     EXPECT_TRUE(waitFor([&] { return currentIndex == 1 && showsPictureOf(f.single, 0.3); }));

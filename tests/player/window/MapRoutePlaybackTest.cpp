@@ -136,6 +136,10 @@ protected:
     // it does not get there.
     bool playUntilRoute() {
         vc->playNext(); // from no current recording: the first entry
+        if (!playbacktest::prepared(vc->playback())) {
+            ADD_FAILURE() << "the recording was not prepared";
+            return false;
+        }
         if (!vc->mapWebView || vc->mapWebView->url().isEmpty()) {
             ADD_FAILURE() << "playing did not load the map page";
             return false;

@@ -190,6 +190,7 @@ TEST_F(PlaybackTest, NextAndPreviousWrapAndResetThePlaySettings) {
         zoomIndex = 2;
         isMono = true;
         step.next ? vc->playNext() : vc->playPrev();
+        ASSERT_TRUE(prepared(vc->playback()));
         EXPECT_EQ(speedIndex, 1);
         EXPECT_EQ(zoomIndex, 0);
         EXPECT_FALSE(isMono);
@@ -220,6 +221,7 @@ TEST_F(PlaybackTest, AOneChannelRecordingAfterAThreeChannelOnePlaysChannelOne) {
     ASSERT_TRUE(waitFor([&] { return playing(1, 0.05); }));
     EXPECT_EQ(playMode, mode::ch2);
     vc->playNext(); // the one-channel recording
+    ASSERT_TRUE(prepared(vc->playback()));
     EXPECT_EQ(playMode, mode::ch1);
     EXPECT_EQ(channelCount, 1);
     ASSERT_TRUE(waitFor([&] { return playing(0, 0.05); }));
@@ -231,6 +233,7 @@ TEST_F(PlaybackTest, TheEndOfARecordingPlaysTheNextOrTheSameAgain) {
     setList({shortClip, single});
     playMode = mode::ch1;
     vc->playNext();
+    ASSERT_TRUE(prepared(vc->playback()));
     ASSERT_EQ(currentIndex, 0);
     ASSERT_TRUE(waitFor([&] { return currentIndex == 1; }, 30000)) << "the next recording follows";
     ASSERT_TRUE(waitFor([&] { return playing(0, 0.05); }));
@@ -239,6 +242,7 @@ TEST_F(PlaybackTest, TheEndOfARecordingPlaysTheNextOrTheSameAgain) {
     currentIndex = -1;
     isRepeatOne = true;
     vc->playNext();
+    ASSERT_TRUE(prepared(vc->playback()));
     ASSERT_EQ(currentIndex, 0);
     const auto firstItem = player(0)->currentItem();
     const auto asset = currentAsset;

@@ -1,6 +1,7 @@
 // The window player under input that comes faster than it loads: double
 // clicks on rows and "." presses in quick succession, seeks past the end, and
-// the rewrap of AVI recordings beside the window meanwhile.
+// the rewrap of AVI recordings and the reading of a stalled card beside the
+// window meanwhile.
 
 #include "common/ChannelViewsTestSupport.h"
 #include "common/KeyInput.h"
@@ -8,6 +9,7 @@
 #include "controls/DefaultImgBtnCell.h"
 #include "controls/OrvoVerticalAlignText.h"
 
+#include "platform/system/DetachedWork.h"
 #include "platform/system/Process.h"
 #include "platform/ui/BusyCursor.h"
 
@@ -20,7 +22,10 @@
 #include <QTimer>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
+#include <mutex>
 
 using namespace channeltest;
 using playbacktest::MediaEnvironmentGuard;
@@ -263,4 +268,55 @@ TEST_F(QuickInputTest, ACardThatFailsWhileRewrappedGivesOneAlertAndNoCutCopy) {
     EXPECT_TRUE(cacheFiles().isEmpty());
     EXPECT_FALSE(player().orvoPlayer);
     EXPECT_FALSE(currentAsset);
+}
+
+TEST_F(QuickInputTest, AnMp4RecordingOnAStalledCardLeavesTheWindowAnswering) {
+    const playbacktest::Files& f = files();
+    // The card stops answering at the rear file's tracks (for 30 s at most, or until the end).
+    std::atomic<bool> release{false};
+    std::atomic<int> stalls{0};
+    channelCompositionEnvironment().readTracks = [&](const QUrl& file) {
+        const bool stall = file.toLocalFile() == f.rear;
+        stalls += stall ? 1 : 0;
+        QElapsedTimer stalled;
+        stalled.start();
+        while (stall && !release && stalled.elapsed() < 30000)
+            QThread::msleep(10);
+        auto asset = Asset::assetWithUrl(file);
+        asset->tracks();
+        return asset;
+    };
+    list({entry(f.front, f.rear, f.inside), entry(f.single)});
+    playMode = mode::multiple_ch;
+    QElapsedTimer sinceTick;
+    qint64 longestGap = 0;
+    QTimer ping;
+    QObject::connect(&ping, &QTimer::timeout,
+                     [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
+    for (const bool escape : {true, false}) {
+        SCOPED_TRACE(escape ? "Escape" : "another row");
+        sinceTick.start();
+        ping.start(20);
+        doubleClickRow(0);
+        // Past a second: the busy cursor and the progress, the window answering all along.
+        EXPECT_TRUE(waitFor([&] {
+            const QCursor* cursor = QGuiApplication::overrideCursor();
+            return stalls > 0 && cursor && cursor->shape() == Qt::BusyCursor &&
+                   player().defaultImgBtn->text().endsWith(QLatin1Char('%'));
+        }));
+        if (escape) {
+            keyboard::type(w.window(), Qt::Key_Escape);
+            EXPECT_TRUE(waitFor([&] { return !QGuiApplication::overrideCursor(); }));
+            EXPECT_FALSE(currentAsset);
+        } else {
+            doubleClickRow(1);
+            EXPECT_TRUE(waitFor([&] { return playing(1); }));
+        }
+        ping.stop();
+        EXPECT_LT(longestGap, 1500) << "the window stood still while the card stalled";
+        EXPECT_TRUE(guard.alerts.isEmpty()) << guard.alerts.join('\n').toStdString();
+        player().stopPlayback();
+    }
+    release = true;
+    EXPECT_TRUE(waitFor([] { return DetachedWork::running() == 0; }, 30000));
 }

@@ -4,6 +4,7 @@
 
 #include "common/EventLoopWait.h"
 #include "common/FolderOpenTestCard.h"
+#include "common/PlaybackTestFixtures.h"
 
 #include "controls/DefaultImgBtnCell.h"
 #include "controls/ElidedLabel.h"
@@ -200,6 +201,8 @@ protected:
     void doubleClickRow(int row) {
         selectRow(row);
         player->tableViewDoubleActionWithTable();
+        // The recording is prepared beside the window first.
+        EXPECT_TRUE(playbacktest::prepared(player->playback()));
     }
 
     QList<int> orangeRows() const {

@@ -53,6 +53,7 @@ TEST_F(TransportTest, PlayWithNothingLoadedStartsTheCurrentEntry) {
     w.listRecordings();
     ASSERT_EQ(currentIndex, -1);
     player().onPlayPauseBtnTap();
+    ASSERT_TRUE(prepared(player().playback()));
     EXPECT_EQ(currentIndex, 0);
     EXPECT_EQ(selectedRow, 0);
     ASSERT_TRUE(currentRecording);
@@ -306,7 +307,8 @@ TEST_F(TransportTest, OverlappingActionsEndInTheStateAskedForLast) {
         {"pause+play+pause", mode::multiple_ch,
          [](OrvoViewController& p) { p.playPause(), p.playPause(), p.playPause(); }, false},
         {"next+pause", mode::multiple_ch,
-         [](OrvoViewController& p) { p.playNext(), p.playPrev(), p.playPause(); }, false},
+         [](OrvoViewController& p) { p.playNext(), p.playPrev(), prepared(p.playback()), p.playPause(); },
+         false},
         {"pause+seek+play", mode::multiple_ch,
          [&](OrvoViewController& p) { p.playPause(), seekTo(p, 0.1), p.playPause(); }, true},
     };
@@ -360,10 +362,12 @@ TEST_F(TransportTest, TheEndPlaysTheNextRecordingOrRepeatsAndNextAndPreviousWrap
 
     // Next on the last entry plays the first, previous on the first the last.
     player().onNextBtnTap();
+    ASSERT_TRUE(prepared(player().playback()));
     EXPECT_EQ(currentIndex, 0);
     EXPECT_EQ(zoomIndex, 0);
     EXPECT_EQ(speedIndex, 1);
     player().onPrevBtnTap();
+    ASSERT_TRUE(prepared(player().playback()));
     EXPECT_EQ(currentIndex, 1);
     player().onStopBtnTap();
     EXPECT_EQ(playState, 0);

@@ -5,6 +5,7 @@
 
 #include "common/EventLoopWait.h"
 #include "common/FolderOpenTestCard.h"
+#include "common/PlaybackTestFixtures.h"
 
 #include "controls/CustomButton.h"
 #include "controls/CustomNSView.h"
@@ -400,6 +401,7 @@ TEST_F(WindowPlayerStartupTest, ANewWindowPlayerResumesThePausedRecording) {
                                                   QItemSelectionModel::ClearAndSelect |
                                                       QItemSelectionModel::Rows);
     first.tableViewDoubleActionWithTable();
+    ASSERT_TRUE(playbacktest::prepared(first.playback()));
     ASSERT_EQ(playState, 1);
     first.playPause();
     ASSERT_EQ(playState, 2);
@@ -417,6 +419,7 @@ TEST_F(WindowPlayerStartupTest, ANewWindowPlayerResumesThePausedRecording) {
     OrvoViewController& view = loadPlayer();
     view.resize(1280, 800);
     view.show();
+    ASSERT_TRUE(playbacktest::prepared(view.playback()));
     EXPECT_EQ(playState, 2);
     EXPECT_TRUE(currentAsset);
     EXPECT_EQ(currentIndex, 1);
@@ -435,6 +438,7 @@ TEST_F(WindowPlayerStartupTest, RequestPlayResumesOnlyAPlayingRecording) {
                                                  QItemSelectionModel::ClearAndSelect |
                                                      QItemSelectionModel::Rows);
     view.tableViewDoubleActionWithTable();
+    ASSERT_TRUE(playbacktest::prepared(view.playback()));
     ASSERT_EQ(playState, 1);
     ASSERT_TRUE(view.orvoPlayer);
 
